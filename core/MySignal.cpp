@@ -1,5 +1,7 @@
 #include "MySignal.h"
 
+#include "WaitWatch.h"
+
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 
@@ -38,14 +40,35 @@ bool MySignal::tryOccupy()
     return true;
 }
 
-bool MySignal::wait(int ms)
+bool MySignal::wait(int ms, bool* stopped)
 {
+    if (stopped)
+        *stopped = false;
+    WaitWatch* const watch = WaitWatch::current();
     QMutexLocker lock(&m_mutex);
     const quint64 awaited = m_armed;
     const QDeadlineTimer deadline(std::chrono::milliseconds(qMax(0, ms)));
     while (m_clearedUpTo < awaited) {
-        if (!m_cleared.wait(&m_mutex, deadline))
-            return m_clearedUpTo >= awaited;
+        if (deadline.hasExpired())
+            return false;
+        if (!watch) {
+            m_cleared.wait(&m_mutex, deadline);
+            continue;
+        }
+        const QDeadlineTimer slice(std::chrono::milliseconds(WaitWatch::PollMs));
+        m_cleared.wait(&m_mutex, qMin(slice, deadline));
+        if (m_clearedUpTo >= awaited || deadline.hasExpired())
+            continue;
+        // The watch may run events that touch this signal: never under the
+        // lock.
+        lock.unlock();
+        const bool stop = watch->stopWaiting();
+        lock.relock();
+        if (stop && m_clearedUpTo < awaited) {
+            if (stopped)
+                *stopped = true;
+            return false;
+        }
     }
     return true;
 }

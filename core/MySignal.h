@@ -9,6 +9,10 @@
 // its request and waits; the receive thread clears it (signal(false)) when the
 // reply is in. The wait blocks on a condition variable, so it works on any
 // thread, event loop or not, and a clear that comes before the wait is not lost.
+// A thread with a watch in force (WaitWatch.h) is not held for the whole time:
+// the watch is asked between short slices of the wait, may run the thread's
+// events (a progress window, its Cancel) and may end the wait early. The reply
+// still wakes the waiter from the receive thread, whatever the watch does.
 class MySignal
 {
 public:
@@ -24,8 +28,10 @@ public:
     // trying at once, exactly one gets true.
     bool tryOccupy();
     // True when the latest arming has been cleared, before the call or within
-    // ms milliseconds; false on timeout. A negative ms does not wait.
-    bool wait(int ms);
+    // ms milliseconds; false on timeout, or when the thread's watch stopped
+    // the wait first (then *stopped is set true, when given). A reply that
+    // came while the watch ran counts as answered. A negative ms does not wait.
+    bool wait(int ms, bool* stopped = nullptr);
 
     int count() const { return m_n; }
 

@@ -1,10 +1,28 @@
 #include "Task.h"
 
+#include "WaitWatch.h"
+
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QThread>
 
 std::atomic<TaskUi*> Task::s_ui{nullptr};
+
+namespace {
+
+// A job's waits on the instrument end as soon as it is cancelled, not when
+// their time is up.
+class CancelWatch : public WaitWatch
+{
+public:
+    explicit CancelWatch(const Task* task) : m_task(task) {}
+    bool stopWaiting() override { return m_task->wasCanceled(); }
+
+private:
+    const Task* m_task;
+};
+
+} // namespace
 
 Task::Task(const QString& name)
 {
@@ -86,7 +104,11 @@ bool Task::launch(bool gui, const QString& title, int maximum)
 
 void Task::workerMain(quint64 generation)
 {
-    run();
+    {
+        CancelWatch watch(this);
+        WaitWatch::Scope scope(&watch);
+        run();
+    }
     {
         QMutexLocker lock(&m_mutex);
         m_runReturned = true;

@@ -65,7 +65,8 @@ public:
     int maximum() const { return m_maximum; }
     bool wasCanceled() const { return m_canceled.load(); }
 
-    // Asks the job to stop; run() sees it through wasCanceled(). Any thread.
+    // Asks the job to stop; run() sees it through wasCanceled(), and a wait
+    // of the job on a reply (MySignal) ends at once. Any thread.
     void cancel() { m_canceled.store(true); }
 
     // End texts, from run() or from finished(); the last call wins. abort()

@@ -47,9 +47,26 @@ public:
         }
     }
 
+    // Shown after ms, unless retired first.
+    void showAfter(int ms)
+    {
+        m_showTimer.setSingleShot(true);
+        QObject::connect(&m_showTimer, &QTimer::timeout, this, [this] { show(); });
+        m_showTimer.start(ms);
+    }
+    // The work is over: the window never shows again, and goes once the
+    // event loop is back (it may be the sender of what ended the work).
+    void retire()
+    {
+        m_showTimer.stop();
+        hide();
+        deleteLater();
+    }
+
     void setText(const QString& text) { m_label->setText(text); }
     QString text() const { return m_label->text(); }
     void setValue(int value) { m_bar->setValue(std::min(value, m_bar->maximum())); }
+    void setSteps(int steps) { m_bar->setMaximum(std::max(steps, 1)); }
     bool isCanceled() const { return m_canceled; }
 
     // The work holds the GUI thread: paint now, without the event loop.
@@ -86,6 +103,7 @@ private:
     QPushButton* m_cancel = nullptr;
     std::function<void()> m_onCancel;
     bool m_canceled = false;
+    QTimer m_showTimer;
 };
 
 namespace {
@@ -164,20 +182,47 @@ void ProgressDlg::step()
     update();
 }
 
+void ProgressDlg::setSteps(int steps)
+{
+    m_window->setSteps(steps);
+    m_window->setValue(m_done);
+}
+
 bool ProgressDlg::wasCanceled()
 {
     if (!(m_options & Cancelable) || m_aborted)
         return false;
     update();
+    return takeInCancel();
+}
+
+bool ProgressDlg::takeInCancel()
+{
     // The window is modal: what runs here is the Cancel button and what the
-    // instrument sent meanwhile, not another command. A program asked to
-    // end stops its work as if cancelled.
+    // instrument sent meanwhile, not another command. Before it shows, the
+    // main window would still take clicks and keys: they wait, kept by Qt,
+    // until the operation is over. A program asked to end stops its work as
+    // if cancelled.
     if (!m_window->isCanceled() && !m_quitting) {
         QuitWatch quit;
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(m_window->isVisible() ? QEventLoop::AllEvents
+                                                              : QEventLoop::ExcludeUserInputEvents);
         m_quitting = quit.asked;
     }
     return m_window->isCanceled() || m_quitting;
+}
+
+bool ProgressDlg::stopWaiting()
+{
+    if (m_aborted)
+        return false;
+    update();
+    return (m_options & Cancelable) && takeInCancel();
+}
+
+void ProgressDlg::hide()
+{
+    m_window->hide();
 }
 
 void ProgressDlg::abort(const QString& text)
@@ -222,7 +267,7 @@ void TaskDisplay::begin(Task* task, const QString& title, int maximum)
         parent = parent->parentWidget();
     auto* window = new ProgressWindow(parent, title, maximum, 0, [task] { task->cancel(); });
     // A job that ends within a moment shows no window at all.
-    QTimer::singleShot(ProgressShowDelayMs, window, [window] { window->show(); });
+    window->showAfter(ProgressShowDelayMs);
     // A job deleted while it runs never ends: its window goes with it.
     QObject::connect(task, &QObject::destroyed, window, [this, task] { drop(task); });
     m_shown.insert(task, {window, parent, title});
@@ -261,9 +306,9 @@ QWidget* TaskDisplay::window(Task* task) const
 
 void TaskDisplay::drop(Task* task)
 {
+    // The end text's box runs an event loop that takes no deferred delete:
+    // the window must not come back over it when its time to show comes.
     const Shown shown = m_shown.take(task);
-    if (ProgressWindow* window = shown.window) {
-        window->hide();
-        window->deleteLater();
-    }
+    if (ProgressWindow* window = shown.window)
+        window->retire();
 }

@@ -6,11 +6,18 @@
 // destruction. Without Cancel it never runs the event loop, so nothing else
 // can start in the middle of the operation; it paints itself at each call.
 // With Cancel the window is application-modal and wasCanceled() lets the
-// pending events run, so that a click on Cancel (made while the operation
-// waited) is taken in: the operation asks between its steps and stops before
-// the next request or send. A delayed window shows only once the operation
-// has taken longer than ShowDelayMs, at its next call. abort ends it with a
-// reason, shown to the user through the prompts in force (Prompts.h).
+// pending events run, so that a click on Cancel is taken in: the operation
+// asks between its steps and stops before the next request or send. A
+// delayed window shows only once the operation has taken longer than
+// ShowDelayMs. abort ends it with a reason, shown to the user through the
+// prompts in force (Prompts.h).
+//
+// While it lives, a ProgressDlg is the GUI thread's wait watch (WaitWatch.h):
+// a wait on the instrument made meanwhile shows the delayed window when its
+// time comes and keeps it painted, and with Cancel runs the events as
+// wasCanceled() does and ends at once when Cancel is pressed (the request
+// then fails as cancelled). Until the window shows, no click or key is taken
+// in: a command meant for the main window waits until the operation is over.
 //
 // TaskDisplay is the display of the worker jobs (Task.h): one window per
 // job, shown once the job has run for ShowDelayMs, with Cancel; the end text
@@ -23,6 +30,7 @@
 #pragma once
 
 #include "Task.h"
+#include "WaitWatch.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -36,7 +44,7 @@ class QWidget;
 // How long work runs before its window shows.
 constexpr int ProgressShowDelayMs = 500;
 
-class ProgressDlg
+class ProgressDlg : private WaitWatch
 {
 public:
     enum Option
@@ -58,12 +66,17 @@ public:
     void message(const QString& text);
     // One step further.
     void step();
+    // The number of steps, once the operation knows it.
+    void setSteps(int steps);
     // Closes the window and shows text as the reason; later calls do nothing.
     void abort(const QString& text);
     // Whether the user pressed Cancel (or closed the window), or the program
     // was asked to end. Runs the pending events first; always false without
     // a Cancel button.
     bool wasCanceled();
+    // Takes the window off the screen while the operation asks the user
+    // something; it comes back at the next call or wait.
+    void hide();
 
     QString text() const;
     int value() const { return m_done; }
@@ -75,6 +88,10 @@ public:
 private:
     // Shows a delayed window once its time has come, and paints it.
     void update();
+    // Runs the pending events (user input only once the window shows) and
+    // tells whether the operation should stop.
+    bool takeInCancel();
+    bool stopWaiting() override;
 
     QWidget* m_parent;
     QString m_title;
@@ -85,6 +102,8 @@ private:
     int m_options = Plain;
     bool m_aborted = false;
     bool m_quitting = false; // the program was asked to end meanwhile
+    // Last, so that the watch is out of force before the window goes.
+    WaitWatch::Scope m_watching{this};
 };
 
 class TaskDisplay : public TaskUi

@@ -132,6 +132,8 @@ bool Vesk::receiveBlock(unsigned int block, BulkDump& dump, int timeoutMs)
             rejectSyncReply();
     } else if (lastSyncOutcome() == SyncBusy) {
         error = QStringLiteral("Another request is waiting for its answer");
+    } else if (lastSyncOutcome() == SyncCanceled) {
+        error = QStringLiteral("Canceled");
     } else {
         error = QStringLiteral("Receive timeout!");
         const int type = blockType(block);

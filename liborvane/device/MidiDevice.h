@@ -167,7 +167,8 @@ public:
         SyncAnswered = 1, // the reply came in time
         SyncBusy = 2,     // refused at once: another request was waiting
         SyncTimedOut = 3, // sent; no whole reply within the time
-        SyncRejected = 4  // a reply came, but not the whole of what was asked
+        SyncRejected = 4, // a reply came, but not the whole of what was asked
+        SyncCanceled = 5  // sent; the wait was stopped (the user's Cancel) before a reply
     };
     static SyncOutcome lastSyncOutcome();
     static void clearSyncOutcome();

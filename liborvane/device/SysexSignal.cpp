@@ -9,10 +9,11 @@ namespace {
 // Each thread's own: a request runs on the thread that asks and blocks it.
 thread_local MidiDevice::SyncOutcome lastOutcome = MidiDevice::SyncNone;
 
-void noteOutcome(bool busy, bool answered)
+void noteOutcome(bool busy, bool answered, bool stopped = false)
 {
     lastOutcome = busy       ? MidiDevice::SyncBusy
                   : answered ? MidiDevice::SyncAnswered
+                  : stopped  ? MidiDevice::SyncCanceled
                              : MidiDevice::SyncTimedOut;
 }
 
@@ -69,9 +70,9 @@ void SysexSignal::disarm()
     m_answered = false;
 }
 
-bool SysexSignal::finish(int timeoutMs)
+bool SysexSignal::finish(int timeoutMs, bool& stopped)
 {
-    wait(timeoutMs);
+    wait(timeoutMs, &stopped);
     bool answered;
     {
         QMutexLocker lock(&m_lock);
@@ -100,13 +101,14 @@ MidiInPort* SysexSignal::requestId(MidiOutPort* out, int timeoutMs)
     m_device->idRequest(out);
 
     MidiInPort* port = nullptr;
-    const bool answered = finish(timeoutMs);
+    bool stopped = false;
+    const bool answered = finish(timeoutMs, stopped);
     if (answered) {
         QMutexLocker lock(&m_lock);
         port = m_idPort;
     }
     init();
-    noteOutcome(false, answered);
+    noteOutcome(false, answered, stopped);
     return port;
 }
 
@@ -124,9 +126,10 @@ bool SysexSignal::requestBulkDump(unsigned int address, BulkDump& target, int ti
     }
     m_device->bulkRequest(address);
 
-    const bool complete = finish(timeoutMs);
+    bool stopped = false;
+    const bool complete = finish(timeoutMs, stopped);
     init();
-    noteOutcome(false, complete);
+    noteOutcome(false, complete, stopped);
     return complete;
 }
 
@@ -147,13 +150,14 @@ int SysexSignal::requestParameter(MidiParam param, int timeoutMs)
     m_device->paramRequest(param);
 
     int value = -1;
-    const bool answered = finish(timeoutMs);
+    bool stopped = false;
+    const bool answered = finish(timeoutMs, stopped);
     if (answered) {
         QMutexLocker lock(&m_lock);
         value = m_value;
     }
     init();
-    noteOutcome(false, answered);
+    noteOutcome(false, answered, stopped);
     return value;
 }
 

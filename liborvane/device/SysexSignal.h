@@ -15,7 +15,9 @@ class Sysex;
 // Turns an identity, bulk or parameter request into a blocking call. The
 // device owns one, so at most one request waits per device; a second one made
 // meanwhile fails at once. The requests run on the caller's thread; OnId and
-// OnData run on the receive thread.
+// OnData run on the receive thread. A caller with a wait watch in force (a
+// progress window with Cancel, a job) can stop the wait early: the request
+// then fails as SyncCanceled.
 class SysexSignal : public MySignal
 {
 public:
@@ -49,8 +51,8 @@ private:
     bool occupy();
     // Waits for the armed reply, then disarms it; the request keeps the signal
     // until its init(). True when the reply came, even if it came just as the
-    // time ran out.
-    bool finish(int timeoutMs);
+    // time ran out; stopped tells that the thread's watch ended the wait.
+    bool finish(int timeoutMs, bool& stopped);
 
     MidiDevice* const m_device;
 

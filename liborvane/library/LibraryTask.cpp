@@ -182,7 +182,9 @@ std::unique_ptr<PatchDump> LibraryTask::receivePatch(const ReceiveItem& item)
     BulkDump received;
     MidiDevice::clearSyncOutcome();
     if (!m_device->syncPatchRequest(item.patch, received, true)) {
-        failReceive(printPatch(item.patch), m_device->syncReplyError());
+        // Cancelled while it waited: the job ends as the user asked, silently.
+        if (!wasCanceled())
+            failReceive(printPatch(item.patch), m_device->syncReplyError());
         return nullptr;
     }
     m_device->strip(&received);
@@ -206,7 +208,8 @@ std::unique_ptr<PatchDump> LibraryTask::receiveEditBuffer(const ReceiveItem& ite
     BulkDump received;
     MidiDevice::clearSyncOutcome();
     if (!m_device->syncEditBufferRequest(item.type, received, 3000)) {
-        failReceive(QString(), m_device->syncReplyError());
+        if (!wasCanceled())
+            failReceive(QString(), m_device->syncReplyError());
         return nullptr;
     }
     // The edit buffer's frame goes here, not through the device: its first

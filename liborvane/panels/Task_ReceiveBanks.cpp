@@ -93,6 +93,9 @@ void Task_ReceiveBanks::run()
                 // Each failure for what it is; a request that was never made
                 // names a patch the device has no block for.
                 switch (MidiDevice::lastSyncOutcome()) {
+                case MidiDevice::SyncCanceled:
+                    fail(Canceled, QString());
+                    break;
                 case MidiDevice::SyncTimedOut:
                     fail(TimedOut, QString::fromLatin1(TimeoutText));
                     break;

@@ -4,16 +4,21 @@
 // Cancel taken in between its steps).
 #include "TestEnvironment.h"
 
+#include "MySignal.h"
 #include "ProgressDlg.h"
 #include "ProgressWindows.h"
 #include "Prompts.h"
 #include "Task.h"
 #include "Timing.h"
+#include "Waiting.h"
+#include "WhenModal.h"
 
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -34,6 +39,23 @@ private:
 };
 
 using Kind = ScriptedPrompts::Kind;
+
+// Notes every progress window that is ever shown while it lives.
+class ShowWatch : public QObject
+{
+public:
+    ShowWatch() { qApp->installEventFilter(this); }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("progress"))
+            ++shown;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -157,6 +179,85 @@ private slots:
             QTRY_VERIFY(!window);
         }
         QCOMPARE(Task::ui(), &outer);
+        QCOMPARE(prompts.calls().size(), 0);
+    }
+
+    void quickJobShowsOnlyItsBox_data()
+    {
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("completed with a text") << false;
+        QTest::newRow("failed") << true;
+    }
+
+    // A job that ends before its window is due leaves its end box alone on
+    // the screen: the box's own event loop runs past the moment the window
+    // would have shown, and no progress window ever comes.
+    void quickJobShowsOnlyItsBox()
+    {
+        QFETCH(bool, failed);
+        const QString text = failed ? QStringLiteral("Receive timeout!") : QStringLiteral("Vesk ES6 connected!");
+        TaskDisplay display;
+        ShowWatch watch;
+        ShownJob job([failed, text](ShownJob& j) {
+            Sleep(100);
+            if (failed)
+                j.abort(text);
+            else
+                j.complete(text);
+        });
+        QString boxText;
+        bool delayPassed = false;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            boxText = box->text();
+            delayPassed = Waiting::passTimers(ProgressShowDelayMs + 100);
+            box->accept();
+        });
+        QVERIFY(job.start(QStringLiteral("Autoconnect"), 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!job.isRunning(), 30000);
+        QCOMPARE(boxText, text);
+        QVERIFY(delayPassed);
+        QVERIFY(Waiting::passTimers(ProgressShowDelayMs));
+        QCOMPARE(watch.shown, 0);
+    }
+
+    // A wait on the instrument under a progress window with Cancel: the
+    // window shows while the wait goes on, not before its delay, and a
+    // click on its Cancel ends the wait there, unanswered and marked
+    // stopped. A reply that comes meanwhile ends it as answered.
+    void waitUnderProgress()
+    {
+        ScriptedPrompts prompts;
+        MySignal reply;
+        {
+            ProgressDlg progress(nullptr, QStringLiteral("Receive"), 2, 0,
+                                 ProgressDlg::Cancelable | ProgressDlg::Delayed);
+            progress.message(QStringLiteral("Receiving edit buffer..."));
+            auto seen = cancelWhenShown();
+            reply.signal(true);
+            bool stopped = false;
+            // Only the Cancel can end this wait within the test's time.
+            QVERIFY(!reply.wait(60000, &stopped));
+            QVERIFY(stopped);
+            QVERIFY(seen->found && seen->canceled);
+            QVERIFY2(seen->atMs >= ProgressShowDelayMs, qPrintable(QString::number(seen->atMs)));
+            QCOMPARE(seen->text, QStringLiteral("Receiving edit buffer..."));
+            QVERIFY(progress.wasCanceled());
+        }
+        QVERIFY(!shownProgress());
+        {
+            ProgressDlg progress(nullptr, QStringLiteral("Receive"), 2, 0,
+                                 ProgressDlg::Cancelable | ProgressDlg::Delayed);
+            reply.signal(true);
+            std::thread instrument([&reply] {
+                Sleep(50);
+                reply.signal(false);
+            });
+            bool stopped = true;
+            QVERIFY(reply.wait(60000, &stopped));
+            QVERIFY(!stopped);
+            instrument.join();
+            QVERIFY(!progress.wasCanceled());
+        }
         QCOMPARE(prompts.calls().size(), 0);
     }
 

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "Waiting.h"
 
+#include "MySignal.h"
 #include "Task.h"
 #include "Timing.h"
 
@@ -300,6 +301,33 @@ private slots:
         QVERIFY(task->startNonGui());
         QTRY_VERIFY_WITH_TIMEOUT(task->started.load(), 10000);
         delete task;
+    }
+
+    // A job's wait on a reply ends as soon as the job is cancelled, not when
+    // its time is up; a thread that is no job waits on as before.
+    void cancelEndsTheJobsWait()
+    {
+        MySignal reply;
+        std::atomic<bool> stopped{false};
+        std::atomic<bool> answered{true};
+        ProbeTask job([&](ProbeTask&) {
+            reply.signal(true);
+            bool s = false;
+            answered = reply.wait(60000, &s);
+            stopped = s;
+        });
+        QVERIFY(job.startNonGui());
+        QTRY_VERIFY(reply.isOccupied());
+        job.cancel();
+        QVERIFY(job.wait(Waiting::EventMs));
+        QVERIFY(!answered);
+        QVERIFY(stopped);
+
+        reply.signal(true);
+        bool s = true;
+        QVERIFY(!reply.wait(50, &s));
+        QVERIFY(!s);
+        reply.signal(false);
     }
 
     void startFromAnotherThreadRefused()

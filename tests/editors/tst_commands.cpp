@@ -318,8 +318,9 @@ private slots:
     }
 
     // A store whose read of the edit buffer gets no answer says so and sends
-    // nothing. Answered late, the store shows its progress, and Cancel
-    // pressed while it waited stops it before anything is sent or stored.
+    // nothing. While it waits, the store shows its progress, and Cancel
+    // pressed then ends the wait and the store before anything is sent or
+    // stored, without a word.
     void storeStopsWithoutTheEditBuffer()
     {
         auto window = connected(QStringLiteral("voice"));
@@ -335,11 +336,13 @@ private slots:
         QCOMPARE(prompts->last(Kind::Error).title, QStringLiteral("Store"));
         QCOMPARE(Wire::withoutWaveAsks(Wire::take(*bus, sim())), QStringList{"request 0E0F00"});
 
-        sim()->setFault(Sim::BulkReply, Sim::Fault::Delay, 1500, 1);
+        sim()->setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1);
         prompts->script(Kind::YesNo, true);
         auto seen = cancelWhenShown();
         window->onCommand(VeskVoice::StoreCommand);
         QVERIFY(seen->found && seen->canceled);
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncCanceled);
+        QVERIFY2(seen->atMs >= ProgressShowDelayMs, qPrintable(QString::number(seen->atMs)));
         QCOMPARE(seen->title, QStringLiteral("Store"));
         QCOMPARE(seen->text, QStringLiteral("Receiving edit buffer..."));
         QVERIFY(!shownProgress());

@@ -457,10 +457,23 @@ private slots:
         QCOMPARE(dataOf(written.getPatchDump(UsedVoices[0])), sim().image(voiceLocation));
     }
 
-    // The voices' requests show their progress; Cancel stops the save before
-    // the next request, and neither file is written nor anything said.
+    void saveCanBeCanceled_data()
+    {
+        QTest::addColumn<int>("silent"); // the bulk answer that never comes: 0 the mix's
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the mix") << 0 << "Receiving mix...";
+        QTest::newRow("the first voice") << 1 << "Receiving %1...";
+        QTest::newRow("the last voice") << int(UsedVoices.size()) << "Receiving %1...";
+    }
+
+    // Every request of the save shows its progress while it waits, and a
+    // Cancel then ends the wait and the save: neither file is written,
+    // nothing is said, nothing more is asked, and the instrument goes back
+    // to the mix's mode if the save had left it.
     void saveCanBeCanceled()
     {
+        QFETCH(int, silent);
+        QFETCH(QString, text);
         QVERIFY(savedThenEdited());
         const QString song = file(QStringLiteral("song.mix"));
         const QString companion = file(QStringLiteral("song.all"));
@@ -468,24 +481,34 @@ private slots:
         window->setWindowModified(true);
         QVERIFY(bus->waitIdle(SendMs));
         Wire::take(*bus, *rig->sim);
+        prompts->clear();
 
-        // The first voice answers late enough for the window to show.
-        sim().setFault(Sim::BulkReply, Sim::Fault::Delay, 800, 1, 1);
+        sim().setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1, silent);
         auto seen = cancelWhenShown();
         QVERIFY(!window->save());
         QVERIFY(seen->found && seen->canceled);
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncCanceled);
+        QVERIFY2(seen->atMs >= ProgressShowDelayMs, qPrintable(QString::number(seen->atMs)));
         QCOMPARE(seen->title, QStringLiteral("Save"));
-        QCOMPARE(seen->text, QStringLiteral("Receiving %1...")
-                                 .arg(rig->device->printPatch(UsedVoices[0], Patch::OneBasedGrouped)));
+        if (silent > 0)
+            text = text.arg(rig->device->printPatch(UsedVoices[silent - 1], Patch::OneBasedGrouped));
+        QCOMPARE(seen->text, text);
         QVERIFY(!shownProgress());
-        QCOMPARE(prompts->count(Kind::Error), 0);
+        QCOMPARE(prompts->calls().size(), 0);
         QCOMPARE(readAll(song), oldMix);
         QCOMPARE(readAll(companion), oldCompanion);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList({"song.all", "song.mix"}));
         QVERIFY(window->isWindowModified());
-        // The mix and the first voice were asked for, no other voice.
         QVERIFY(bus->waitIdle(SendMs));
         const QStringList sent = Wire::take(*bus, *rig->sim);
-        QCOMPARE(sent.filter(QStringLiteral("request")).size(), 2);
+        QCOMPARE(sent.filter(QStringLiteral("request")).size(), silent + 1);
+        qsizetype last = -1;
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            if (sent.at(i).startsWith(QLatin1String("request")))
+                last = i;
+        }
+        const QStringList after = silent == 0 ? QStringList() : QStringList{Wire::setMode(int(Sim::SongMode))};
+        QCOMPARE(sent.mid(last + 1), after);
         QCOMPARE(sim().mode(), int(Sim::SongMode));
     }
 

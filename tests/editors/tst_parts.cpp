@@ -16,6 +16,7 @@
 
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QTimer>
 
 using Kind = ScriptedPrompts::Kind;
 
@@ -225,26 +226,66 @@ private slots:
         QVERIFY(prompts->count(Kind::Error) == 0);
     }
 
-    // Cancel pressed while the copier waited for the performance: nothing
-    // more is asked or sent, and nothing is reported.
+    void voiceCopierCancelled_data()
+    {
+        QTest::addColumn<int>("wait"); // 0 for the performance, 1 for the voice
+        QTest::addColumn<QString>("text");
+        QTest::newRow("while the performance is read") << 0 << "Saving performance...";
+        QTest::newRow("while the voice is fetched") << 1 << "Requesting voice...";
+    }
+
+    // Cancel pressed while the copier waits on a silent instrument ends the
+    // wait at once: nothing more is asked, nothing copied or reported. Once
+    // the voice was asked for, the performance still goes back to the
+    // instrument, and nothing after it.
     void voiceCopierCancelled()
     {
+        QFETCH(int, wait);
+        QFETCH(QString, text);
         auto window = connected<VeskPerf>(QStringLiteral("perf"));
         QVERIFY(window);
+        const QByteArray before = sim()->image(0x4F00);
         VoiceCopierInfo info;
         info.voice = Patch(0x3F08, 4);
         info.part = 1;
         QVERIFY(info.toRegistry());
+        sim()->setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1, wait);
         prompts->script(Kind::Dialog, int(QDialog::Accepted));
-        auto seen = cancelWhenShown();
+        // The window shows at once; the click comes once the voice is asked.
+        auto seen = std::make_shared<ProgressSeen>();
+        auto* watcher = new QTimer(this);
+        watcher->setInterval(5);
+        QObject::connect(watcher, &QTimer::timeout, [&, seen, watcher] {
+            QWidget* shown = shownProgress();
+            if (!shown || seeProgress(shown).text != text)
+                return;
+            watcher->stop();
+            *seen = seeProgress(shown);
+            seen->canceled = pressCancel(shown);
+        });
+        watcher->start();
         window->onCommand(VeskPerf::VoiceCopierCommand);
+        delete watcher;
         QVERIFY(seen->found && seen->canceled);
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncCanceled);
         QCOMPARE(seen->title, QStringLiteral("Voice Copier"));
-        QCOMPARE(seen->text, QStringLiteral("Saving performance..."));
         QVERIFY(!shownProgress());
         QVERIFY(bus->waitIdle());
-        QCOMPARE(Wire::take(*bus, sim()), QStringList{"request 0E4F00"});
+        const QStringList sent = Wire::take(*bus, sim());
+        QCOMPARE(sent.first(), QStringLiteral("request 0E4F00"));
+        QCOMPARE(sent.filter(QStringLiteral("request")).size(), 1 + wait);
+        if (wait == 1) {
+            const qsizetype voice = sent.indexOf(QStringLiteral("request 0E0804"));
+            QVERIFY(voice > 1);
+            QCOMPARE(sent.at(voice + 1), Wire::setMode(1));
+            // After the mode, the performance's blocks only.
+            for (const QString& t : sent.mid(voice + 2))
+                QVERIFY2(t.startsWith(QLatin1String("dump ")), qPrintable(t));
+        } else {
+            QCOMPARE(sent.size(), 1);
+        }
         QCOMPARE(sim()->mode(), int(Sim::PerformanceMode));
+        QCOMPARE(sim()->image(0x4F00), before);
         QCOMPARE(prompts->count(Kind::Error), 0);
     }
 

@@ -8,7 +8,9 @@
 #include "MidiPatchEdit.h"
 #include "MidiString.h"
 #include "ProgressWindows.h"
+#include "ProgressDlg.h"
 #include "Prompts.h"
+#include "Waiting.h"
 
 #include <functional>
 
@@ -130,26 +132,67 @@ private slots:
         QCOMPARE(Wire::withoutAsks(Wire::received(*bus, sim())), expected);
     }
 
+    void cancelledReadAsksNoMore_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("voice") << "voice";
+        QTest::newRow("performance") << "perf";
+        QTest::newRow("mix") << "mix";
+    }
+
     // A read the instrument does not answer, after the first connection:
-    // its progress shows once it waits, and Cancel pressed meanwhile ends it
-    // there, with no question, no mode switch and no second request.
+    // its progress shows while it waits, once its delay has passed, and
+    // Cancel pressed then ends the wait at once, with no question, no mode
+    // switch and no second request.
     void cancelledReadAsksNoMore()
     {
-        const QString request = Wire::request(Wire::kind(QStringLiteral("perf")).editBuffer);
-        Wire::answerFor(sim(), QStringLiteral("perf"));
-        auto window = Wire::build(*rig, QStringLiteral("perf"));
+        QFETCH(QString, editor);
+        const QString request = Wire::request(Wire::kind(editor).editBuffer);
+        Wire::answerFor(sim(), editor);
+        prompts->script(Kind::Choice, QStringLiteral("Song"));
+        auto window = Wire::build(*rig, editor);
         QVERIFY(Wire::showConnected(*window));
+        QVERIFY(Waiting::deliverAll(*bus));
         Wire::take(*bus, sim());
+        prompts->clear();
         sim()->setFault(Sim::BulkReply, Sim::Fault::Drop);
         auto seen = cancelWhenShown();
         window->MidiReceive();
         QVERIFY(seen->found && seen->canceled);
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncCanceled);
+        QVERIFY2(seen->atMs >= ProgressShowDelayMs, qPrintable(QString::number(seen->atMs)));
         QCOMPARE(seen->title, QStringLiteral("Receive"));
         QCOMPARE(seen->text, QStringLiteral("Receiving edit buffer..."));
         QVERIFY(!shownProgress());
-        QVERIFY(bus->waitIdle());
-        QCOMPARE(Wire::take(*bus, sim()), QStringList{request});
-        QCOMPARE(prompts->count(Kind::YesNo), 0);
+        QCOMPARE(Wire::withoutWaveAsks(Wire::take(*bus, sim())), QStringList{request});
+        QCOMPARE(prompts->calls().size(), 0);
+    }
+
+    // A read that times out asks whether to switch the mode; the question is
+    // then the only window on the screen, so that Escape answers it.
+    void questionAloneOnScreen()
+    {
+        class SeeingPrompts : public ScriptedPrompts
+        {
+        public:
+            bool yesNo(QWidget* parent, const QString& text, const QString& title) override
+            {
+                progressShown = shownProgress() != nullptr;
+                return ScriptedPrompts::yesNo(parent, text, title);
+            }
+            bool progressShown = true;
+        };
+        prompts.reset();
+        SeeingPrompts seeing;
+        Wire::answerFor(sim(), QStringLiteral("perf"));
+        auto window = Wire::build(*rig, QStringLiteral("perf"));
+        QVERIFY(Wire::showConnected(*window));
+        sim()->setFault(Sim::BulkReply, Sim::Fault::Drop);
+        seeing.script(Kind::YesNo, false);
+        window->MidiReceive();
+        QCOMPARE(seeing.count(Kind::YesNo), 1);
+        QVERIFY(!seeing.progressShown);
+        QVERIFY(!shownProgress());
     }
 
     void wrongMode_data()

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <QApplication>
-#include <QDateTime>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 // What a progress window showed.
@@ -20,6 +20,7 @@ struct ProgressSeen
     QString text;
     int value = -1;
     bool canceled = false; // its Cancel was pressed
+    qint64 atMs = -1;      // when it was found, in ms since the watch began
 };
 
 // The progress window shown now; null when none is.
@@ -60,19 +61,29 @@ inline bool pressCancel(QWidget* window)
 // waits, reaches the progress window when the work next lets events run.
 // Until a progress window shows (work may let events run before its window
 // is due), the click waits for the next turn; after 60 s it gives up. The
-// record says what the window showed then, and whether Cancel was pressed.
+// record says what the window showed then, when, and whether Cancel was
+// pressed.
 namespace ProgressWindowsDetail {
-inline void cancelWhenShown(std::shared_ptr<ProgressSeen> seen, qint64 deadline)
+inline qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+inline void cancelWhenShown(std::shared_ptr<ProgressSeen> seen, qint64 start)
 {
     QMetaObject::invokeMethod(
         qApp,
-        [seen, deadline] {
+        [seen, start] {
+            const qint64 now = steadyMs();
             QWidget* window = shownProgress();
-            if (!window && QDateTime::currentMSecsSinceEpoch() < deadline) {
-                cancelWhenShown(seen, deadline);
+            if (!window && now < start + 60000) {
+                cancelWhenShown(seen, start);
                 return;
             }
             *seen = seeProgress(window);
+            seen->atMs = now - start;
             seen->canceled = pressCancel(window);
         },
         Qt::QueuedConnection);
@@ -82,6 +93,6 @@ inline void cancelWhenShown(std::shared_ptr<ProgressSeen> seen, qint64 deadline)
 inline std::shared_ptr<ProgressSeen> cancelWhenShown()
 {
     auto seen = std::make_shared<ProgressSeen>();
-    ProgressWindowsDetail::cancelWhenShown(seen, QDateTime::currentMSecsSinceEpoch() + 60000);
+    ProgressWindowsDetail::cancelWhenShown(seen, ProgressWindowsDetail::steadyMs());
     return seen;
 }

@@ -31,6 +31,7 @@
 #include <memory>
 
 class MixDump;
+class ProgressDlg;
 class QToolBar;
 
 class VeskMix : public EditorWindow
@@ -129,9 +130,10 @@ public:
     // Empties every slot of the companion library.
     void newLibrary();
     // Receives the user voices mix uses into voices (header and footer
-    // taken off), from the instrument's Voice mode; "" when every one came
-    // whole, otherwise why one did not.
-    QString receiveUserVoices(MixDump& mix, ReceivedVoices& voices);
+    // taken off), from the instrument's Voice mode, under the save's
+    // progress; "" when every one came whole, otherwise why one did not
+    // (SaveCanceled after a Cancel).
+    QString receiveUserVoices(MixDump& mix, ReceivedVoices& voices, ProgressDlg& progress);
     // Fills the companion library with voices, and nothing else, and writes
     // it; "" when all went well, otherwise what failed.
     QString saveLibrary(const ReceivedVoices& voices);

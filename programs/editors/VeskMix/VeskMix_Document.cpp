@@ -456,11 +456,23 @@ bool VeskMix::saveFile(const QString& path)
         ReceivedVoices voices;
         QString refusal;
         {
+            // One window for every request of the save; a Cancel at any
+            // moment before the files are written ends it with neither file
+            // written.
+            EditorWire::Waiting waiting(wire());
+            ProgressDlg progress(this, QStringLiteral("Save"), 1, 0, ProgressDlg::Cancelable | ProgressDlg::Delayed);
+            progress.message(QStringLiteral("Receiving mix..."));
             WaitCursor wait;
-            if (!vesk->syncEditBufferRequest(VeskDump::TypeMix, mix, MixRequestMs))
+            const bool received = vesk->syncEditBufferRequest(VeskDump::TypeMix, mix, MixRequestMs);
+            if (progress.wasCanceled())
+                refusal = SaveCanceled;
+            else if (!received)
                 refusal = vesk->transferError();
             else if (docTemplate.isFileValid(path))
-                refusal = receiveUserVoices(mix, voices);
+                refusal = receiveUserVoices(mix, voices, progress);
+            // The last moment a Cancel counts: nothing is written yet.
+            if (refusal.isEmpty() && progress.wasCanceled())
+                refusal = SaveCanceled;
         }
         if (refusal == SaveCanceled)
             return false; // the user's own choice: nothing written, nothing to say
@@ -495,47 +507,58 @@ bool VeskMix::saveFile(const QString& path)
     return false;
 }
 
-QString VeskMix::receiveUserVoices(MixDump& mix, ReceivedVoices& voices)
+QString VeskMix::receiveUserVoices(MixDump& mix, ReceivedVoices& voices, ProgressDlg& progress)
 {
     UserPatchList used;
     mix.getUserPatches(&used);
     Vesk* vesk = static_cast<Vesk*>(device);
     // The instrument hands out its voice locations in Voice mode only: the
-    // mix's mode is left for the requests and taken up again after them.
+    // mix's mode is left for the requests and taken up again after them,
+    // also after a Cancel.
+    bool asked = false;
     bool switched = false;
     int before = -1;
     QString refusal;
     // Up to a few dozen requests of up to three seconds each: the user sees
     // them go by and may stop the save, which then writes nothing.
-    ProgressDlg progress(this, QStringLiteral("Save"), int(used.size()), 0,
-                         ProgressDlg::Cancelable | ProgressDlg::Delayed);
+    progress.setSteps(1 + int(used.size()));
+    progress.step();
     for (unsigned int packed : std::as_const(used)) {
         const Patch patch(packed);
-        // Runs the pending events, the click on Cancel among them.
         if (progress.wasCanceled()) {
             refusal = SaveCanceled;
             break;
         }
-        progress.step();
-        if (!companionLibrary.getPatchDump(patch))
+        if (!companionLibrary.getPatchDump(patch)) {
+            progress.step();
             continue; // a bank the library keeps no group for (mixing voices)
+        }
         progress.message(VarArgs::format("Receiving %s...", vesk->printPatch(patch, Patch::OneBasedGrouped)));
-        if (!switched) {
-            switched = true;
+        if (!asked) {
+            asked = true;
             before = vesk->syncGetMode(MixRequestMs);
-            if (before != VoiceMode)
+            if (progress.wasCanceled()) {
+                refusal = SaveCanceled;
+                break;
+            }
+            if (before != VoiceMode) {
                 vesk->setMode(VoiceMode);
+                switched = true;
+            }
         }
         auto voice = std::make_unique<BulkDump>();
         if (!vesk->syncPatchRequest(patch, *voice, false)) {
-            refusal = VarArgs::format("User voice %s: %s", vesk->printPatch(patch, Patch::OneBasedGrouped),
-                                      vesk->transferError());
+            refusal = progress.wasCanceled()
+                          ? SaveCanceled
+                          : VarArgs::format("User voice %s: %s", vesk->printPatch(patch, Patch::OneBasedGrouped),
+                                            vesk->transferError());
             break;
         }
         vesk->strip(voice.get());
         voices.emplace_back(patch, std::move(voice));
+        progress.step();
     }
-    if (switched && before != VoiceMode) {
+    if (switched) {
         const int back = before >= 0 ? before : mixMode;
         if (back >= 0)
             vesk->setMode(back);

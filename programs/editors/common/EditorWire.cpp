@@ -29,8 +29,6 @@
 
 #include <QCoreApplication>
 
-#include <optional>
-
 namespace {
 
 // The control width of the system settings window.
@@ -69,19 +67,26 @@ bool EditorWire::requestEditBuffer(BulkDump& dump, int timeoutMs) const
 
 void EditorWire::receive()
 {
+    if (!device()->isConnected() || m_waiting > 0)
+        return;
+    bool fallBackNow;
+    {
+        Waiting waiting(*this);
+        fallBackNow = readEditBuffer();
+    }
+    // The fall-back selects a program, whose echo reads again from inside
+    // this call: not as part of this read.
+    if (fallBackNow)
+        fallBack();
+}
+
+bool EditorWire::readEditBuffer()
+{
     Vesk* dev = device();
-    if (!dev->isConnected())
-        return;
-    // A read asked for while this one takes in a click on its Cancel (an
-    // incoming program change, a connection report) would start in the
-    // middle of it: this read is that read.
-    if (m_takingClicks)
-        return;
     // Shown only when the instrument is slow to answer: a mode switch, a
     // read that times out.
-    std::optional<ProgressDlg> progress(std::in_place, m_window, QStringLiteral("Receive"), 2, 0,
-                                        ProgressDlg::Cancelable | ProgressDlg::Delayed);
-    progress->message(QStringLiteral("Receiving edit buffer..."));
+    ProgressDlg progress(m_window, QStringLiteral("Receive"), 2, 0, ProgressDlg::Cancelable | ProgressDlg::Delayed);
+    progress.message(QStringLiteral("Receiving edit buffer..."));
     BulkDump dump;
     bool received;
     {
@@ -89,28 +94,31 @@ void EditorWire::receive()
         received = requestEditBuffer(dump, m_traits.receiveTimeoutMs);
     }
     if (!received) {
-        if (canceled(*progress) || !askToSwitch())
-            return;
-        progress->step();
+        // Cancelled while it waited: no question, no mode switch, no second
+        // request.
+        if (progress.wasCanceled())
+            return false;
+        // The question is the user's only window meanwhile: Escape answers it.
+        progress.hide();
+        if (!askToSwitch())
+            return false;
+        progress.step();
         // Pressed while the mode was set: the second request is not sent.
-        if (canceled(*progress))
-            return;
+        if (progress.wasCanceled())
+            return false;
         {
             WaitCursor wait;
             received = requestEditBuffer(dump, m_traits.receiveTimeoutMs);
         }
-        if (!received && canceled(*progress))
-            return;
-        if (!received && m_traits.fallbackBank) {
-            // The fall-back's own read shows its own progress.
-            progress.reset();
-            fallBack();
-            return;
-        }
+        if (!received && progress.wasCanceled())
+            return false;
+        // The fall-back's own read shows its own progress.
+        if (!received && m_traits.fallbackBank)
+            return true;
         if (!received && !m_rereadPanel)
-            return;
+            return false;
     }
-    progress->step();
+    progress.step();
     if (received) {
         dev->strip(&dump);
         // As if the instrument had sent them: the controls take the values
@@ -123,14 +131,7 @@ void EditorWire::receive()
         m_rereadPanel->MidiReceive();
         Sleep(MixRereadPauseMs);
     }
-}
-
-bool EditorWire::canceled(ProgressDlg& progress)
-{
-    m_takingClicks = true;
-    const bool canceled = progress.wasCanceled();
-    m_takingClicks = false;
-    return canceled;
+    return false;
 }
 
 void EditorWire::fallBack()
@@ -432,6 +433,17 @@ void EditorWire::store(Patch target)
     const QString where = dev->printPatch(target, Patch::OneBasedGrouped);
     if (!yesNo(m_window, VarArgs::format("Overwrite %s?", where), QString()))
         return;
+    if (!storeTo(target, where))
+        return;
+    // Selecting the stored program reads it back: after the store's own wait.
+    if (MidiPatchEdit* selector = m_window->patchEdit())
+        selector->changePatch(target, false);
+}
+
+bool EditorWire::storeTo(Patch target, const QString& where)
+{
+    Vesk* dev = device();
+    Waiting waiting(*this);
     ProgressDlg progress(m_window, QStringLiteral("Store"), 2, 0, ProgressDlg::Cancelable | ProgressDlg::Delayed);
     progress.message(QStringLiteral("Receiving edit buffer..."));
     BulkDump dump;
@@ -440,15 +452,16 @@ void EditorWire::store(Patch target)
         WaitCursor wait;
         received = requestEditBuffer(dump, m_traits.receiveTimeoutMs);
     }
+    // Cancelled before the send, also while the read waited: nothing is
+    // stored, and that was the user's own choice.
+    if (progress.wasCanceled())
+        return false;
     // Nothing is stored from an edit buffer that did not come whole; the user
     // learns that the store did not happen.
     if (!received) {
         progress.abort(VarArgs::format("Receive timeout!\n\nNothing was stored to %s.", where));
-        return;
+        return false;
     }
-    // Cancelled before the send: the program keeps what it held.
-    if (canceled(progress))
-        return;
     progress.step();
     progress.message(VarArgs::format("Storing to %s...", where));
     WaitCursor wait;
@@ -457,8 +470,7 @@ void EditorWire::store(Patch target)
     dump.sendToSynth(dev);
     dev->storeAllPatches();
     progress.step();
-    if (MidiPatchEdit* selector = m_window->patchEdit())
-        selector->changePatch(target, false);
+    return true;
 }
 
 void EditorWire::initialise()

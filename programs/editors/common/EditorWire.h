@@ -16,12 +16,13 @@
 // message buffers the operations need. The window keeps its own hooks
 // (MidiReceive, OnPatchChange, onCommand, onMessage) and calls in here.
 //
-// Every operation runs on the GUI thread and blocks it while it waits for
-// the instrument (at most the table's timeouts), under a wait cursor; a read
-// or store that takes longer than a moment shows its progress, and its
-// Cancel stops it before the next request or send. Failures of a read are
-// silent unless said otherwise (a failed store is told); nothing is sent
-// from a buffer or block that is not whole.
+// Every operation runs on the GUI thread and waits there for the instrument
+// (at most the table's timeouts), under a wait cursor. A read or store shows
+// its progress once it has taken longer than a moment, also in the middle of
+// a wait, and its Cancel ends the wait at once: nothing further is asked,
+// requested or sent. Failures of a read are silent unless said otherwise (a
+// failed store is told); nothing is sent from a buffer or block that is not
+// whole.
 #pragma once
 
 #include "EditorTraits.h"
@@ -61,6 +62,22 @@ public:
 
     Vesk* device() const;
     const EditorTraits& traits() const { return m_traits; }
+
+    // While one lives, the editor waits on the instrument with its events
+    // running (a progress window with Cancel): a read asked for meanwhile (a
+    // program change the instrument reports, a connection report) would start
+    // in the middle of that wait, and is dropped.
+    class Waiting
+    {
+    public:
+        explicit Waiting(EditorWire& wire) : m_wire(wire) { ++m_wire.m_waiting; }
+        ~Waiting() { --m_wire.m_waiting; }
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+    private:
+        EditorWire& m_wire;
+    };
 
     // --- the edit buffer -------------------------------------------------------------
     // Reads the edit buffer into the panels (the window's MidiReceive, after
@@ -131,10 +148,12 @@ public:
 
 private:
     bool requestEditBuffer(BulkDump& dump, int timeoutMs) const;
+    // The read of receive(); true when the instrument answered neither
+    // request and the editor is to fall back to its first user program.
+    bool readEditBuffer();
     void fallBack();
-    // Whether the user cancelled progress; the clicks it takes in start no
-    // read of their own.
-    bool canceled(ProgressDlg& progress);
+    // Store's read and send; false when nothing was stored.
+    bool storeTo(Patch target, const QString& where);
     void readBanks(const EditorTraits::BankRead& read);
     void enablePastes(bool enable);
     // The blocks of sub-unit i of dump, or false when one is missing.
@@ -153,6 +172,6 @@ private:
     VeskSysex* m_effects = nullptr;
     // A fall-back's echo is reading again: it falls back no further.
     bool m_fallingBack = false;
-    // True while a read or store lets its progress take a click on Cancel.
-    bool m_takingClicks = false;
+    // How many Waiting scopes live (see there).
+    int m_waiting = 0;
 };

@@ -10,8 +10,10 @@
 // Performance mode and sends the performance back before the copy. The mix
 // editor needs neither.
 //
-// GUI thread only; blocks it in the requests (2000 ms for the performance,
-// 3000 ms for the voice) behind a progress window.
+// GUI thread only; waits there in the requests (2000 ms for the performance,
+// 3000 ms for the voice) behind a progress window, whose Cancel ends a wait
+// at once. After a Cancel nothing more is asked or copied; once the voice was
+// asked for, the performance still goes back.
 #pragma once
 
 class EditorWindow;

@@ -1,0 +1,43 @@
+// What a thread does while it waits on the instrument: the GUI thread keeps
+// its progress window live and takes in a click on Cancel, a worker job
+// notices that it was cancelled.
+//
+// A watch is put in force for the thread that makes a WaitWatch::Scope, until
+// the scope ends; scopes nest, the latest is in force. A wait that knows
+// watches (MySignal::wait) asks the one in force about every PollMs while it
+// waits, outside its own locks; when the watch says stop, the wait ends at
+// once, unanswered. A thread without a watch waits as before: a plain block.
+// Nothing here throws.
+#pragma once
+
+class WaitWatch
+{
+public:
+    // How often a watched wait asks its watch; a Cancel ends the wait within
+    // about this time.
+    static constexpr int PollMs = 20;
+
+    virtual ~WaitWatch() = default;
+
+    // Called on the waiting thread while a wait runs; true ends the wait.
+    // May run that thread's events.
+    virtual bool stopWaiting() = 0;
+
+    // The watch in force for the calling thread; null when there is none.
+    static WaitWatch* current();
+
+    // Puts a watch in force for the calling thread for its lifetime; the
+    // watch it replaced comes back when it ends. Made and ended on the same
+    // thread; a scope that ends out of order leaves the others in force.
+    class Scope
+    {
+    public:
+        explicit Scope(WaitWatch* watch);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        WaitWatch* m_watch;
+    };
+};
