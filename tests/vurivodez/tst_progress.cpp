@@ -87,6 +87,48 @@ private slots:
         QVERIFY(view->isWindowModified());
     }
 
+    // Cancel while Receive All waits for a voice the instrument does not
+    // send ends the job there, as the user asked: no "Receive timeout!", no
+    // further request, the voices received before are in and the slot waited
+    // for is as it was.
+    void cancelledReceiveAllEndsItsWait()
+    {
+        LibrarianRig rig(*bus);
+        auto window = rig.build();
+        ScriptedPrompts prompts;
+        TaskDisplay display;
+        QVERIFY(showLoaded(*window));
+        QVERIFY(waitConnected(*window));
+        window->onCommand(VeskLib::cmdNewRidevLibrary);
+        LibraryView* view = window->currentLibraryView();
+        BankPatchGroup* user1 = view->library()->getBankPatchGroup(User1);
+        MakePatch(user1->patchDumpAt(3), QStringLiteral("Kept"));
+        Sim::Simulator& sim = rig.sim->sim();
+        const auto requests = [&sim] {
+            int n = 0;
+            for (const QByteArray& m : sim.received())
+                n += Sim::Message::parse(m).kind == Sim::Message::BulkRequest;
+            return n;
+        };
+        sim.clearReceived();
+
+        sim.setFault(Sim::BulkReply, Sim::Fault::Drop, -1, -1, 3);
+        chooseFirstUserBank(prompts);
+        window->onCommand(VeskLib::cmdReceiveAll);
+        prompts.onDialog(nullptr);
+        // The fourth voice has been asked for: the job waits.
+        QTRY_VERIFY_WITH_TIMEOUT(requests() == 4 && shownProgress(), 30000);
+        QVERIFY(pressCancel(shownProgress()));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isTransferring(), 30000);
+        QVERIFY(!shownProgress());
+        QVERIFY(bus->waitIdle());
+        QCOMPARE(requests(), 4);
+        QCOMPARE(prompts.count(Kind::Error) + prompts.count(Kind::Warning) + prompts.count(Kind::Info), 0);
+        for (int program = 0; program < 3; ++program)
+            QCOMPARE(user1->patchDumpAt(program)->name(false), sim.name(0x0800 + program).trimmed());
+        QCOMPARE(user1->patchDumpAt(3)->name(false), QStringLiteral("Kept"));
+    }
+
     // Cancel while Transmit All sends: the voice under way goes out whole,
     // nothing after it, and no store-all message.
     void cancelledTransmitAllSendsNothingMore()
