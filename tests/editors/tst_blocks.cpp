@@ -3,9 +3,12 @@
 // else changes (the mix parts keep their receive channels), copy 1, paste 2,
 // swap 4 exchanges 2 and 4, nothing is sent before a whole copy exists, a
 // failed paste leaves the buffer as copied, the insert effects share one
-// kept block, and a row caption's context menu offers the row's three
+// kept block, a Cancel while a command waits on the instrument sends
+// nothing more, and a row caption's context menu offers the row's three
 // commands.
 #include "EditorKinds.h"
+#include "ProgressDlg.h"
+#include "ProgressWindows.h"
 #include "MidiCtrl.h"
 #include "EventMessage.h"
 #include "Prompts.h"
@@ -13,6 +16,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QTemporaryDir>
 
 using Kind = ScriptedPrompts::Kind;
 
@@ -314,6 +318,63 @@ private slots:
         QCOMPARE(unitBytes(editor, 0), part4);
         QCOMPARE(unitBytes(editor, 1), part2);
         QCOMPARE(unitBytes(editor, 3), part1);
+    }
+
+    void cancelledWaitSendsNothing_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<int>("before"); // a command that succeeds first; -1 none
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("copy") << "perf" << -1 << int(VeskPerf::CopyPartBase + 1) << "Copy";
+        QTest::newRow("paste") << "perf" << int(VeskPerf::CopyPartBase + 1) << int(VeskPerf::CopyPartBase + 2 + 1000)
+                               << "Paste";
+        QTest::newRow("swap") << "perf" << int(VeskPerf::CopyPartBase + 1) << int(VeskPerf::CopyPartBase + 2 + 1500)
+                              << "Swap";
+        QTest::newRow("effect copy") << "voice" << -1 << int(VeskVoice::Insert1Copy) << "Copy";
+        QTest::newRow("effect paste") << "voice" << int(VeskVoice::Insert1Copy) << int(VeskVoice::Insert2Copy + 1000)
+                                      << "Paste";
+        QTest::newRow("save to a file") << "voice" << -1 << int(VeskVoice::SaveCommand) << "Save";
+    }
+
+    // Every command that reads the edit buffer shows its progress while the
+    // instrument keeps silent, and a Cancel then ends the wait at once:
+    // nothing is sent after the request, nothing read again, nothing kept,
+    // written or said.
+    void cancelledWaitSendsNothing()
+    {
+        QFETCH(QString, editor);
+        QFETCH(int, before);
+        QFETCH(int, command);
+        QFETCH(QString, title);
+        auto window = connected(editor);
+        QVERIFY(window);
+        if (before >= 0)
+            window->onCommand(before);
+        QVERIFY(Waiting::deliverAll(*bus));
+        const QByteArray image = sim()->image(Wire::kind(editor).editBuffer);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kept.voi"));
+        Wire::take(*bus, sim());
+        prompts->clear();
+        prompts->script(Kind::FileSave, path);
+
+        sim()->setFault(Sim::BulkReply, Sim::Fault::Drop);
+        auto seen = cancelWhenShown();
+        window->onCommand(command);
+        QVERIFY(seen->found && seen->canceled);
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncCanceled);
+        QVERIFY2(seen->atMs >= ProgressShowDelayMs, qPrintable(QString::number(seen->atMs)));
+        QCOMPARE(seen->title, title);
+        QCOMPARE(seen->text, QStringLiteral("Receiving edit buffer..."));
+        QVERIFY(!shownProgress());
+        QCOMPARE(Wire::withoutWaveAsks(Wire::take(*bus, sim())), QStringList{Wire::request(Wire::kind(editor).editBuffer)});
+        QCOMPARE(sim()->image(Wire::kind(editor).editBuffer), image);
+        QCOMPARE(prompts->count(Kind::Error), 0);
+        QVERIFY(!QFile::exists(path));
+        // A cancelled copy keeps nothing to paste.
+        if (title == QLatin1String("Copy"))
+            QVERIFY(!window->command(command + 1000)->isEnabled());
     }
 
     // Insert effect 1 copied and pasted as insert effect 2: only 400400

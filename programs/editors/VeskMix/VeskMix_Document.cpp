@@ -459,8 +459,8 @@ bool VeskMix::saveFile(const QString& path)
             // One window for every request of the save; a Cancel at any
             // moment before the files are written ends it with neither file
             // written.
-            EditorWire::Waiting waiting(wire());
-            ProgressDlg progress(this, QStringLiteral("Save"), 1, 0, ProgressDlg::Cancelable | ProgressDlg::Delayed);
+            EditorWire::Operation op(wire(), QStringLiteral("Save"));
+            ProgressDlg& progress = op.progress();
             progress.message(QStringLiteral("Receiving mix..."));
             WaitCursor wait;
             const bool received = vesk->syncEditBufferRequest(VeskDump::TypeMix, mix, MixRequestMs);

@@ -29,6 +29,8 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 namespace {
 
 // The control width of the system settings window.
@@ -56,11 +58,21 @@ Vesk* EditorWire::device() const
     return static_cast<Vesk*>(m_window->midiDevice());
 }
 
-bool EditorWire::requestEditBuffer(BulkDump& dump, int timeoutMs) const
+EditorWire::Operation::Operation(EditorWire& wire, const QString& title, int steps, int show)
+    : m_waiting(wire), m_progress(wire.m_window, title, steps, 0, ProgressDlg::Cancelable | show)
 {
+    m_progress.message(QStringLiteral("Receiving edit buffer..."));
+}
+
+bool EditorWire::requestEditBuffer(Operation& op, BulkDump& dump, int timeoutMs, bool wait) const
+{
+    std::optional<WaitCursor> cursor;
+    if (wait)
+        cursor.emplace();
     // Only a block that came whole counts: what the panels show, what is
     // saved, stored or sent back is the whole edit buffer.
-    return device()->syncEditBufferRequest(m_traits.dumpType, dump, timeoutMs);
+    const bool received = device()->syncEditBufferRequest(m_traits.dumpType, dump, timeoutMs);
+    return !op.canceled() && received;
 }
 
 // --- the edit buffer ----------------------------------------------------------------
@@ -69,14 +81,9 @@ void EditorWire::receive()
 {
     if (!device()->isConnected() || m_waiting > 0)
         return;
-    bool fallBackNow;
-    {
-        Waiting waiting(*this);
-        fallBackNow = readEditBuffer();
-    }
     // The fall-back selects a program, whose echo reads again from inside
-    // this call: not as part of this read.
-    if (fallBackNow)
+    // this call: once this read is over.
+    if (readEditBuffer())
         fallBack();
 }
 
@@ -85,32 +92,24 @@ bool EditorWire::readEditBuffer()
     Vesk* dev = device();
     // Shown only when the instrument is slow to answer: a mode switch, a
     // read that times out.
-    ProgressDlg progress(m_window, QStringLiteral("Receive"), 2, 0, ProgressDlg::Cancelable | ProgressDlg::Delayed);
-    progress.message(QStringLiteral("Receiving edit buffer..."));
+    Operation op(*this, QStringLiteral("Receive"), 2);
     BulkDump dump;
-    bool received;
-    {
-        WaitCursor wait;
-        received = requestEditBuffer(dump, m_traits.receiveTimeoutMs);
-    }
+    bool received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
     if (!received) {
         // Cancelled while it waited: no question, no mode switch, no second
         // request.
-        if (progress.wasCanceled())
+        if (op.canceled())
             return false;
         // The question is the user's only window meanwhile: Escape answers it.
-        progress.hide();
+        op.progress().hide();
         if (!askToSwitch())
             return false;
-        progress.step();
+        op.progress().step();
         // Pressed while the mode was set: the second request is not sent.
-        if (progress.wasCanceled())
+        if (op.canceled())
             return false;
-        {
-            WaitCursor wait;
-            received = requestEditBuffer(dump, m_traits.receiveTimeoutMs);
-        }
-        if (!received && progress.wasCanceled())
+        received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
+        if (!received && op.canceled())
             return false;
         // The fall-back's own read shows its own progress.
         if (!received && m_traits.fallbackBank)
@@ -118,7 +117,7 @@ bool EditorWire::readEditBuffer()
         if (!received && !m_rereadPanel)
             return false;
     }
-    progress.step();
+    op.progress().step();
     if (received) {
         dev->strip(&dump);
         // As if the instrument had sent them: the controls take the values
@@ -380,9 +379,19 @@ void EditorWire::saveToFile()
     if (path.isEmpty())
         return;
     // Only the whole edit buffer is written: a partial answer would stand in
-    // the file for the patch, and the old file stays as it was.
+    // the file for the patch, and the old file stays as it was. A Cancel
+    // writes nothing and says nothing.
     BulkDump dump;
-    if (!requestEditBuffer(dump, m_traits.receiveTimeoutMs)) {
+    bool canceled = false;
+    bool received;
+    {
+        Operation op(*this, QStringLiteral("Save"));
+        received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
+        canceled = op.canceled();
+    }
+    if (canceled)
+        return;
+    if (!received) {
         error(m_window, saveRefusal(device()->transferError()));
         return;
     }
@@ -443,18 +452,13 @@ void EditorWire::store(Patch target)
 bool EditorWire::storeTo(Patch target, const QString& where)
 {
     Vesk* dev = device();
-    Waiting waiting(*this);
-    ProgressDlg progress(m_window, QStringLiteral("Store"), 2, 0, ProgressDlg::Cancelable | ProgressDlg::Delayed);
-    progress.message(QStringLiteral("Receiving edit buffer..."));
+    Operation op(*this, QStringLiteral("Store"), 2);
+    ProgressDlg& progress = op.progress();
     BulkDump dump;
-    bool received;
-    {
-        WaitCursor wait;
-        received = requestEditBuffer(dump, m_traits.receiveTimeoutMs);
-    }
+    const bool received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
     // Cancelled before the send, also while the read waited: nothing is
     // stored, and that was the user's own choice.
-    if (progress.wasCanceled())
+    if (op.canceled())
         return false;
     // Nothing is stored from an edit buffer that did not come whole; the user
     // learns that the store did not happen.

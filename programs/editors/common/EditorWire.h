@@ -28,6 +28,7 @@
 #include "EditorTraits.h"
 #include "MidiTypes.h"
 #include "Patch.h"
+#include "ProgressDlg.h"
 
 #include <QList>
 #include <QString>
@@ -37,7 +38,6 @@
 class BulkDump;
 class MidiEditorWindow;
 class Panel;
-class ProgressDlg;
 class TabPanel;
 class Vesk;
 class VeskSysex;
@@ -77,6 +77,26 @@ public:
 
     private:
         EditorWire& m_wire;
+    };
+
+    // An operation that waits on the instrument from the GUI thread: its
+    // progress window shows once it has taken longer than a moment (at once
+    // with ProgressDlg's Plain) and its Cancel ends a wait at once; a read
+    // asked for meanwhile is dropped (Waiting). The operation asks canceled()
+    // after every request and before it sends anything.
+    class Operation
+    {
+    public:
+        Operation(EditorWire& wire, const QString& title, int steps = 1, int show = ProgressDlg::Delayed);
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+        ProgressDlg& progress() { return m_progress; }
+        bool canceled() { return m_progress.wasCanceled(); }
+
+    private:
+        Waiting m_waiting;
+        ProgressDlg m_progress;
     };
 
     // --- the edit buffer -------------------------------------------------------------
@@ -133,8 +153,8 @@ public:
     bool hasCopy() const;
     // Pastes a buffer of traits.subUnits.blocks messages onto sub-unit i;
     // whether the edit buffer came and went back. The buffer keeps its
-    // addresses.
-    bool pasteBuffers(const VeskSysex* buffer, int i);
+    // addresses. canceled, when given, tells that the user stopped it.
+    bool pasteBuffers(const VeskSysex* buffer, int i, bool* canceled = nullptr);
 
     // --- effect blocks ---------------------------------------------------------------------
     // The copy or paste command of an effect block; false for another id.
@@ -147,10 +167,18 @@ public:
     bool captionMenu(const QVariant& panel);
 
 private:
-    bool requestEditBuffer(BulkDump& dump, int timeoutMs) const;
     // The read of receive(); true when the instrument answered neither
     // request and the editor is to fall back to its first user program.
     bool readEditBuffer();
+    // The edit buffer, under op's progress and wait cursor (wait: whether
+    // to show that cursor); false when it did not come whole or the user
+    // cancelled.
+    bool requestEditBuffer(Operation& op, BulkDump& dump, int timeoutMs, bool wait = true) const;
+    // The sub-unit and effect operations, without the read after them; true
+    // when the edit buffer is to be read again.
+    bool copySubUnitBlocks(int i);
+    bool swapSubUnitBlocks(int i, int source);
+    bool effectBlock(const EditorTraits::EffectBlock& block, bool paste);
     void fallBack();
     // Store's read and send; false when nothing was stored.
     bool storeTo(Patch target, const QString& where);

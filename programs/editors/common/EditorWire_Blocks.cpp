@@ -108,20 +108,26 @@ void EditorWire::copySubUnit(int i)
     const EditorTraits::SubUnits& units = m_traits.subUnits;
     if (i < 0 || i >= units.count || !m_copy)
         return;
-    std::optional<WaitCursor> wait;
-    if (units.waitCursorOnCopy)
-        wait.emplace();
-    BulkDump dump;
-    if (!requestEditBuffer(dump, units.timeoutMs) || !takeBlocks(dump, i, m_copy))
-        return;
-    enablePastes(true);
+    if (copySubUnitBlocks(i))
+        enablePastes(true);
 }
 
-bool EditorWire::pasteBuffers(const VeskSysex* buffer, int i)
+bool EditorWire::copySubUnitBlocks(int i)
 {
+    const EditorTraits::SubUnits& units = m_traits.subUnits;
+    Operation op(*this, QStringLiteral("Copy"));
+    BulkDump dump;
+    return requestEditBuffer(op, dump, units.timeoutMs, units.waitCursorOnCopy) && takeBlocks(dump, i, m_copy);
+}
+
+bool EditorWire::pasteBuffers(const VeskSysex* buffer, int i, bool* canceled)
+{
+    if (canceled)
+        *canceled = false;
     const EditorTraits::SubUnits& units = m_traits.subUnits;
     if (i < 0 || i >= units.count || bufferUnit(buffer) < 0)
         return false;
+    Operation op(*this, QStringLiteral("Paste"));
     WaitCursor wait;
     std::vector<VeskSysex> altered(size_t(units.blocks));
     for (int j = 0; j < units.blocks; ++j) {
@@ -131,12 +137,24 @@ bool EditorWire::pasteBuffers(const VeskSysex* buffer, int i)
     // The target part keeps the channel it receives on.
     if (units.keepsChannel) {
         const int channel = readChannel(i);
+        if (op.canceled()) {
+            if (canceled)
+                *canceled = true;
+            return false;
+        }
         if (channel != -1 && altered[0].dataSize() > ChannelByte)
             altered[0].setDataAt(ChannelByte, channel);
     }
+    // A Cancel while the edit buffer is awaited ends the wait: nothing goes
+    // back.
     Vesk* dev = device();
     const bool placed = dev->bulkTransmitAltered(unsigned(Vesk::getEditBuffer(m_traits.dumpType)), altered.data(),
                                                  units.blocks, units.timeoutMs);
+    if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncCanceled) {
+        if (canceled)
+            *canceled = true;
+        return false;
+    }
     // False also when a block found no place in the answer; the edit buffer
     // still came and went back.
     return placed || dev->transferError().isEmpty();
@@ -147,14 +165,15 @@ void EditorWire::pasteSubUnit(int i)
     const EditorTraits::SubUnits& units = m_traits.subUnits;
     if (i < 0 || i >= units.count || !hasCopy())
         return;
-    const bool sent = pasteBuffers(m_copy, i);
+    bool canceled = false;
+    const bool sent = pasteBuffers(m_copy, i, &canceled);
     // The buffer now names the paste target, so the next swap exchanges
     // with it; a paste that sent nothing leaves the buffer as copied.
     if (sent) {
         for (int j = 0; j < units.blocks; ++j)
             m_copy[j].setAddress(units.block(i, j));
     }
-    if (sent || units.rereadAfterFailedPaste)
+    if (sent || (units.rereadAfterFailedPaste && !canceled))
         m_window->MidiReceive();
 }
 
@@ -164,12 +183,20 @@ void EditorWire::swapSubUnit(int i)
     const int source = bufferUnit(m_copy);
     if (i < 0 || i >= units.count || source < 0 || !m_swap)
         return;
+    if (swapSubUnitBlocks(i, source))
+        m_window->MidiReceive();
+}
+
+bool EditorWire::swapSubUnitBlocks(int i, int source)
+{
+    const EditorTraits::SubUnits& units = m_traits.subUnits;
+    Operation op(*this, QStringLiteral("Swap"));
+    BulkDump dump;
+    if (!requestEditBuffer(op, dump, units.timeoutMs, units.waitCursorOnSwap) || !takeBlocks(dump, i, m_swap))
+        return false;
     std::optional<WaitCursor> wait;
     if (units.waitCursorOnSwap)
         wait.emplace();
-    BulkDump dump;
-    if (!requestEditBuffer(dump, units.timeoutMs) || !takeBlocks(dump, i, m_swap))
-        return;
     // The copy goes to the target and the target's blocks to the buffer's
     // sub-unit, applied in this order: when both are the same sub-unit, its
     // own blocks come last and it stays as it is.
@@ -185,13 +212,15 @@ void EditorWire::swapSubUnit(int i)
     if (units.keepsChannel) {
         const int targetChannel = readChannel(i);
         const int sourceChannel = readChannel(source);
+        if (op.canceled())
+            return false;
         if (targetChannel != -1 && altered[0].dataSize() > ChannelByte)
             altered[0].setDataAt(ChannelByte, targetChannel);
         if (sourceChannel != -1 && altered[1].dataSize() > ChannelByte)
             altered[1].setDataAt(ChannelByte, sourceChannel);
     }
     device()->bulkTransmitAltered(&dump, altered.data(), int(altered.size()));
-    m_window->MidiReceive();
+    return true;
 }
 
 // --- effect blocks ---------------------------------------------------------------------
@@ -209,36 +238,45 @@ bool EditorWire::effectCommand(int id)
     }
     if (!block || !m_effects)
         return false;
-    VeskSysex& kept = m_effects[block->kept];
+    if (effectBlock(*block, paste))
+        m_window->MidiReceive();
+    return true;
+}
+
+bool EditorWire::effectBlock(const EditorTraits::EffectBlock& block, bool paste)
+{
+    VeskSysex& kept = m_effects[block.kept];
     Vesk* dev = device();
     const unsigned int editBuffer = unsigned(Vesk::getEditBuffer(m_traits.dumpType));
-    WaitCursor wait;
     if (!paste) {
+        Operation op(*this, QStringLiteral("Copy"));
         BulkDump dump;
-        if (!dev->syncEditBufferRequest(m_traits.dumpType, dump, block->copyTimeoutMs))
-            return true;
-        const Sysex* message = dump.getSysex(block->address);
+        if (!requestEditBuffer(op, dump, block.copyTimeoutMs))
+            return false;
+        const Sysex* message = dump.getSysex(block.address);
         if (!message)
-            return true;
+            return false;
         kept.copy(message, 0, -1);
         for (const EditorTraits::EffectBlock& e : m_traits.effects) {
-            if (e.kept == block->kept)
+            if (e.kept == block.kept)
                 m_window->enableCommand(e.copyId + PasteOffset, true);
         }
-        return true;
+        return false;
     }
     // Only a block of this kept message's kind goes back.
     bool known = false;
     for (const EditorTraits::EffectBlock& e : m_traits.effects)
-        known = known || (e.kept == block->kept && kept.address() == e.address);
+        known = known || (e.kept == block.kept && kept.address() == e.address);
     if (!known || kept.type() != VeskSysex::KindBulkDump || kept.dataSize() <= 0)
-        return true;
-    if (block->pasteReaddresses)
-        kept.setAddress(block->address);
-    const bool placed = dev->bulkTransmitAltered(editBuffer, &kept, block->pasteTimeoutMs);
-    if (placed || dev->transferError().isEmpty())
-        m_window->MidiReceive();
-    return true;
+        return false;
+    if (block.pasteReaddresses)
+        kept.setAddress(block.address);
+    // A Cancel while the edit buffer is awaited ends the wait: nothing goes
+    // back, and the failure names it, so nothing is read either.
+    Operation op(*this, QStringLiteral("Paste"));
+    WaitCursor wait;
+    const bool placed = dev->bulkTransmitAltered(editBuffer, &kept, block.pasteTimeoutMs);
+    return placed || dev->transferError().isEmpty();
 }
 
 // --- the caption context menu -------------------------------------------------------------

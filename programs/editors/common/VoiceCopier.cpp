@@ -83,10 +83,9 @@ void run(EditorWindow& window, int kind)
     // asked for.
     bool reread = false;
     {
-        EditorWire::Waiting waiting(window.wire());
-        ProgressDlg progress(&window, QStringLiteral("Voice Copier"), performance ? 3 : 2, 0,
-                             ProgressDlg::Cancelable);
-        reread = copy(progress, *device, info, kind);
+        EditorWire::Operation op(window.wire(), QStringLiteral("Voice Copier"), performance ? 3 : 2,
+                                 ProgressDlg::Plain);
+        reread = copy(op.progress(), *device, info, kind);
     }
     // The panels read what the instrument holds now, after the copier's waits.
     if (reread)
