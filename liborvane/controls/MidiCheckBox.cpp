@@ -80,23 +80,26 @@ void MidiCheckBox::updateSynth()
             midi->applySoloMute();
         }
     }
-    if (midi && info.param.hasAddress()) {
-        m_byte.send(midi, info.param, isChecked() ? 1 : 0);
-    }
+    if (midi && info.param.hasAddress() && m_byte.send(midi, info.param, isChecked() ? 1 : 0))
+        m_readBack.changed();
     requestGroup();
 }
 
 void MidiCheckBox::MidiReceive()
 {
-    if (!info.no_request)
-        requestParam(info.param);
+    if (info.no_request || !device())
+        return;
+    requestParam(info.param);
+    m_readBack.requested();
 }
 
 void MidiCheckBox::OnSysex(Sysex* message)
 {
-    const int data = m_byte.receive(device(), info.param, message);
-    if (data != -1)
-        setValue(info.param.dataToValue(data));
+    const int data = message ? message->getParameterData(info.param) : -1;
+    if (!m_readBack.take(data))
+        return;
+    m_byte.receive(device(), info.param, data);
+    setValue(info.param.dataToValue(data));
 }
 
 void MidiCheckBox::resetValues()

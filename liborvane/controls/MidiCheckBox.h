@@ -6,7 +6,8 @@
 //     needs no address.
 // A change by the user goes through changeValue: shown, reported to the
 // panel, sent, and read back with a request. A value from the instrument goes
-// through setValue: shown only. -1 is no value (an empty box); any value but
+// through setValue: shown only, unless it answers a request sent before the
+// latest change (ReadBackOrder). -1 is no value (an empty box); any value but
 // 1 shows unchecked.
 //
 // Bit-field boxes and value controls of one byte share the byte's last known
@@ -19,6 +20,7 @@
 #include "CommonInfo.h"
 #include "MidiCtrl.h"
 #include "MyCtrl.h"
+#include "ReadBackOrder.h"
 #include "SharedByte.h"
 
 class MidiMessage;
@@ -58,8 +60,15 @@ public:
     // The byte's last known data as the controls of the byte share it; -1
     // when unknown or when the box has no bit field.
     int sharedData() const;
-    // The box now shows another instance: its byte is unknown again.
-    void forgetSharedData() { m_byte.forget(); }
+    // The box now shows another instance: its byte is unknown again, and
+    // the answers still due are the old instance's.
+    void forgetInstance()
+    {
+        m_byte.forget();
+        m_readBack.clear();
+    }
+    // The clock that tells a read-back lost; tests give one they turn.
+    void setReadBackClock(const ReadBackOrder::Clock& clock) { m_readBack.setClock(clock); }
 
     // --- MyButton ------------------------------------------------------------
     // Toggles: on from off or no value, else off.
@@ -78,4 +87,5 @@ private:
     CheckInfo info;
     int m_value = -1;
     SharedByte m_byte;
+    ReadBackOrder m_readBack;
 };

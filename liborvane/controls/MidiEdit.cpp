@@ -175,22 +175,29 @@ void MidiEdit::updateSynth()
     } else if (m_value != -1 && !(m_mixPart && m_mixPart->muted)) {
         // No value is no data: -1 would go out as a data byte; nor is a bit
         // field whose byte is still unknown.
-        m_byte.send(midi, info.param, m_value);
+        if (m_byte.send(midi, info.param, m_value))
+            m_readBack.changed();
     }
     requestGroup();
 }
 
 void MidiEdit::MidiReceive()
 {
-    if (!info.no_request)
-        requestParam(info.param);
+    if (info.no_request || !device())
+        return;
+    requestParam(info.param);
+    m_readBack.requested();
 }
 
 void MidiEdit::OnSysex(Sysex* message)
 {
-    const int data = m_byte.receive(device(), info.param, message);
-    if (data != -1)
-        setValue(info.param.dataToValue(data));
+    const int data = message ? message->getParameterData(info.param) : -1;
+    // An answer older than the latest change is not even kept as the byte's
+    // data: the change went out inside newer data.
+    if (!m_readBack.take(data))
+        return;
+    m_byte.receive(device(), info.param, data);
+    setValue(info.param.dataToValue(data));
 }
 
 void MidiEdit::OnMidiMessage(const MidiMessage& message)

@@ -12,6 +12,8 @@
 //     bound to a MIDI controller), then the control's request group;
 //   - a value from the instrument (dump, parameter change, control change)
 //     goes through setValue: shown only, nothing sent, reported or written.
+//     While the read-back of the latest change is on its way, an answer to
+//     an earlier request is not taken: the later edit wins (ReadBackOrder).
 // An unchanged value is neither sent nor reported. -1 is no value, shown
 // blank and never sent. A bit field (bit, bits) goes out inside the last
 // known data of its byte, which the byte's value controls and check boxes
@@ -31,6 +33,7 @@
 #include "PanelDlg.h"
 #include "Piano.h"
 #include "Pointer.h"
+#include "ReadBackOrder.h"
 #include "SharedByte.h"
 #include "Timing.h"
 
@@ -113,8 +116,16 @@ public:
     void changeToDefaultValue();
     // Sends the value; see the top of the file.
     void updateSynth();
-    // The control now shows another instance: its byte is unknown again.
-    void forgetSharedData() { m_byte.forget(); }
+    // The control now shows another instance: its byte is unknown again, and
+    // the answers still due are the old instance's.
+    void forgetInstance()
+    {
+        m_byte.forget();
+        m_readBack.clear();
+    }
+    // The clock that tells a read-back lost (ReadBackOrder); tests give one
+    // they turn.
+    void setReadBackClock(const ReadBackOrder::Clock& clock) { m_readBack.setClock(clock); }
 
     // The mixer record of a part whose volume this control is: the control
     // keeps its volume while the part is not muted, and sends nothing while
@@ -238,4 +249,5 @@ private:
     QBasicTimer m_blinkTimer;
     bool m_blinkOn = false;
     SharedByte m_byte; // the last known data of a bit field's byte
+    ReadBackOrder m_readBack;
 };

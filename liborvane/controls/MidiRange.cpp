@@ -129,6 +129,7 @@ void MidiRange::updateSynth(bool low)
         return;
     dev->paramChange(*param(low), data);
     dev->paramRequest(*param(low));
+    readBack(low).changed();
 }
 
 void MidiRange::updateDisplay()
@@ -143,10 +144,12 @@ void MidiRange::updateDisplay()
 
 void MidiRange::MidiReceive()
 {
-    if (info.no_request)
+    if (info.no_request || !device())
         return;
     requestParam(info.low);
+    m_lowReadBack.requested();
     requestParam(info.high);
+    m_highReadBack.requested();
 }
 
 void MidiRange::OnSysex(Sysex* message)
@@ -155,9 +158,11 @@ void MidiRange::OnSysex(Sysex* message)
         return;
     const int low = message->getParameterData(info.low);
     const int high = message->getParameterData(info.high);
-    if (low != -1)
+    // Each end takes its own answers: a message may hold both, one of them
+    // older than that end's latest change.
+    if (m_lowReadBack.take(low))
         setLowValue(low);
-    if (high != -1)
+    if (m_highReadBack.take(high))
         setHighValue(high);
 }
 

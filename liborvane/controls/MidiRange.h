@@ -7,7 +7,9 @@
 // to that end's min..max, reported to the panel (valueChanged, 0 for the low
 // end, 1 for the high end) and sent at once as a parameter change followed by
 // a request of the same parameter. Values from the instrument are shown as
-// they come and never sent back. -1 means no value and is never taken.
+// they come and never sent back, but for an end's answer to a request sent
+// before that end's latest change (ReadBackOrder). -1 means no value and is
+// never taken.
 //
 // With no_reverse the ends never cross: setting one end beyond the other
 // pushes the other along. When the user did it, the pushed end is reported
@@ -26,6 +28,7 @@
 #include "MidiCtrl.h"
 #include "MyCtrl.h"
 #include "Pointer.h"
+#include "ReadBackOrder.h"
 #include "Timing.h"
 
 #include <QBasicTimer>
@@ -94,6 +97,19 @@ public:
 
     // Sends one end: its parameter change, then its request.
     void updateSynth(bool low);
+    // The control now shows another instance: the answers still due are the
+    // old instance's.
+    void forgetInstance()
+    {
+        m_lowReadBack.clear();
+        m_highReadBack.clear();
+    }
+    // The clock that tells a read-back lost; tests give one they turn.
+    void setReadBackClock(const ReadBackOrder::Clock& clock)
+    {
+        m_lowReadBack.setClock(clock);
+        m_highReadBack.setClock(clock);
+    }
     // The text "low|high" of both ends' value texts.
     void updateDisplay();
 
@@ -132,6 +148,7 @@ private:
     bool canLearn() const { return info.low.note || info.low.velocity; }
     // The bar as the pointer's scale: one pixel more above, two below.
     QRect hitRect() const { return sliderRect().adjusted(0, -1, 0, 2); }
+    ReadBackOrder& readBack(bool low) { return low ? m_lowReadBack : m_highReadBack; }
 
     int m_low = -1;
     int m_high = -1;
@@ -147,4 +164,6 @@ private:
     VarPointer m_highVariable;
     QString m_typedText;
     QBasicTimer m_textTimer;
+    ReadBackOrder m_lowReadBack;
+    ReadBackOrder m_highReadBack;
 };

@@ -2,7 +2,6 @@
 
 #include "MidiDevice.h"
 #include "ParamInfo.h"
-#include "Sysex.h"
 
 #include <map>
 #include <tuple>
@@ -106,23 +105,22 @@ bool SharedByte::readIfUnknown(MidiDevice* device, const ParamInfo& param)
     return true;
 }
 
-int SharedByte::receive(const MidiDevice* device, ParamInfo& param, Sysex* message)
+void SharedByte::receive(const MidiDevice* device, ParamInfo& param, int data)
 {
-    const int data = message ? message->getParameterData(param) : -1;
     if (data == -1)
-        return -1;
+        return;
     param.setWholeData(data);
     setData(device, param, data);
-    return data;
 }
 
-void SharedByte::send(MidiDevice* device, ParamInfo& param, int value)
+bool SharedByte::send(MidiDevice* device, ParamInfo& param, int value)
 {
     const int data = dataToSend(device, param, value);
     if (data == -1)
-        return;
+        return false;
     device->paramChange(param, data);
     device->paramRequest(param);
+    return true;
 }
 
 int SharedByte::dataToSend(const MidiDevice* device, ParamInfo& param, int value)

@@ -19,7 +19,6 @@
 
 class MidiDevice;
 class ParamInfo;
-class Sysex;
 
 class SharedByte
 {
@@ -35,9 +34,10 @@ public:
     // The last known data of param on device; -1 when unknown, and for a
     // parameter without a bit field or an address, or without a device.
     int data(const MidiDevice* device, const ParamInfo& param) const;
-    // The data message holds for param (-1 when none), kept as param's whole
-    // data and as the last known data of a parameter that shares it.
-    int receive(const MidiDevice* device, ParamInfo& param, Sysex* message);
+    // Data the instrument reported for param (nothing for -1), kept as
+    // param's whole data and as the last known data of a parameter that
+    // shares it.
+    void receive(const MidiDevice* device, ParamInfo& param, int data);
     // False when param has a bit field whose data is unknown and the
     // instrument did not give it within ReadTimeoutMs; the control then
     // changes nothing. True at once when there is nothing to read.
@@ -46,8 +46,9 @@ public:
     // bit field, value goes into the last known data (stored into param's
     // whole data too), which it then replaces, so a second control of the
     // byte changed before the read-back packs into it. Nothing goes out while
-    // that data is unknown: its other bits would be guessed.
-    void send(MidiDevice* device, ParamInfo& param, int value);
+    // that data is unknown: its other bits would be guessed. True when the
+    // change and its request went out.
+    bool send(MidiDevice* device, ParamInfo& param, int value);
     // Lets go of the record: the data is unknown to this control until it
     // learns it again, or joins a record other controls of its new
     // parameter hold.

@@ -245,9 +245,12 @@ void ControlFactory::setIterator(MidiCtrl* control, MidiDevice* device, int iter
             info->part = int(ParseIterator(info->partExpression, iterator));
     }
     // A bit field's byte as the old instance held it says nothing of the new
-    // instance's: it is read again before a change goes out.
+    // instance's: it is read again before a change goes out. The answers
+    // still due are the old instance's too.
     if (auto* box = dynamic_cast<MidiCheckBox*>(control))
-        box->forgetSharedData();
+        box->forgetInstance();
     else if (auto* edit = dynamic_cast<MidiEdit*>(control))
-        edit->forgetSharedData();
+        edit->forgetInstance();
+    else if (auto* range = dynamic_cast<MidiRange*>(control))
+        range->forgetInstance();
 }

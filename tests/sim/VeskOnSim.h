@@ -33,4 +33,21 @@ std::unique_ptr<Device> deviceOn(const Sim::BusSimulator& sim)
     return device;
 }
 
+// The instrument's voice edit buffer.
+constexpr unsigned int VoiceEditBuffer = 0x0F00;
+
+// The byte the voice edit buffer holds at a parameter address; -1 for an
+// address outside it.
+inline int voiceEditByte(Sim::Simulator& sim, unsigned int address)
+{
+    return sim.inspect([address](const Sim::Instrument& instrument) {
+        const QByteArray image = instrument.image(VoiceEditBuffer);
+        const Sim::Layout& layout = instrument.memory().layout(Sim::Voice);
+        const int block = layout.blockAt(address & 0xFFFF00);
+        if (block < 0)
+            return -1;
+        return int(quint8(image.at(layout.blocks[size_t(block)].offset + int(address & 0xFF))));
+    });
+}
+
 } // namespace SimVesk

@@ -39,12 +39,12 @@ const char* const Layout = R"(<section title="VoiceEditor">
   </section>
 </section>)";
 
-struct EditorWindowHolder
+struct WireWindowHolder
 {
     QWidget editorWindow;
 };
 
-class Editor : private EditorWindowHolder, public MidiClient
+class Editor : private WireWindowHolder, public MidiClient
 {
 public:
     explicit Editor(MidiDevice* device)
@@ -74,17 +74,7 @@ class TestSimPanelWire : public QObject
     std::unique_ptr<Vesk> device;
     std::unique_ptr<Editor> editor;
 
-    int bufferByte(unsigned int address)
-    {
-        return (*sim)->inspect([address](const Sim::Instrument& instrument) {
-            const QByteArray image = instrument.image(WireVoiceBuffer);
-            const Sim::Layout& layout = instrument.memory().layout(Sim::Voice);
-            const int block = layout.blockAt(address & 0xFFFF00);
-            if (block < 0)
-                return -1;
-            return int(quint8(image.at(layout.blocks[size_t(block)].offset + int(address & 0xFF))));
-        });
-    }
+    int bufferByte(unsigned int address) { return SimVesk::voiceEditByte(sim->sim(), address); }
 
 private slots:
     void initTestCase()
