@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>

@@ -20,8 +20,9 @@ QString failedText(bool anyDestination)
     if (!problem.isEmpty())
         return FailedText + QStringLiteral("\n\n") + problem.text;
     if (!anyDestination)
-        return FailedText + QStringLiteral("\n\nThe MIDI system lists no output port to try: connect the "
-                                           "instrument (or start its simulator), then use Autoconnect again.");
+        return FailedText +
+               QStringLiteral("\n\nThe MIDI system lists no output port to try: connect the "
+                              "instrument (or start its simulator), then use Autoconnect again.");
     return FailedText;
 }
 

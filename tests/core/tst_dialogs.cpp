@@ -549,7 +549,8 @@ private slots:
             PromptFileOpen(nullptr, QString(), QString(), QString(), QStringLiteral("NativeFolder"));
             PromptFilesOpen(nullptr, QString(), QString());
             QCOMPARE(prompts.last(Kind::FilesOpen).start, picked.path());
-            PromptFileSave(nullptr, QString(), QString(), QStringLiteral("song.all"), QStringLiteral("MixFolder"));
+            PromptFileSave(nullptr, QString(), QString(), QStringLiteral("song.all"),
+                           QStringLiteral("MixFolder"));
             QCOMPARE(prompts.last(Kind::FileSave).start, picked.filePath(QStringLiteral("song.all")));
             PromptFileOpen(nullptr, QString(), QString(), documents);
             QCOMPARE(prompts.last(Kind::FileOpen).start, documents);
@@ -563,8 +564,9 @@ private slots:
             offered = dialog->selectedFiles();
             dialog->reject();
         });
-        QCOMPARE(PromptFileSave(nullptr, QStringLiteral("Mix Files (*.mix)"), QString(), QStringLiteral("b.mix")),
-                 QString());
+        QCOMPARE(
+            PromptFileSave(nullptr, QStringLiteral("Mix Files (*.mix)"), QString(), QStringLiteral("b.mix")),
+            QString());
         QCOMPARE(shownFolder, picked.path());
         QCOMPARE(offered, QStringList{picked.filePath(QStringLiteral("b.mix"))});
         QVERIFY(QDir::setCurrent(wasCurrent));

@@ -155,16 +155,16 @@ private slots:
             "end Connection failed\n\nThe MIDI system lists no output port to try: connect the instrument "
             "(or start its simulator), then use Autoconnect again. (failed)");
         const QString noSystem = QStringLiteral("end Connection failed\n\n") +
-                                 midiSystemProblem(MidiSystem::Virtual, true).text + QStringLiteral(" (failed)");
+                                 midiSystemProblem(MidiSystem::Virtual, true).text +
+                                 QStringLiteral(" (failed)");
         QTest::newRow("nobody answers")
             << true << false
             << QStringList({"begin Autoconnect 2", "Trying Synth...", "step 1", "Trying Dead Out...",
                             "step 2", "end Connection failed (failed)"});
         QTest::newRow("no destination") << false << false << QStringList({"begin Autoconnect 0", noPort});
-        QTest::newRow("no MIDI system")
-            << true << true
-            << QStringList({"begin Autoconnect 2", "Trying Synth...", "step 1", "Trying Dead Out...",
-                            "step 2", noSystem});
+        QTest::newRow("no MIDI system") << true << true
+                                        << QStringList({"begin Autoconnect 2", "Trying Synth...", "step 1",
+                                                        "Trying Dead Out...", "step 2", noSystem});
     }
 
     void failsWithoutAnswer()

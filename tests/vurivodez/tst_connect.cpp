@@ -153,8 +153,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!device.isAutoConnecting(), ConnectMs);
         QCOMPARE(window->statusLabel()->text(), QStringLiteral("Not connected: no MIDI system"));
         QCOMPARE(midiSystemBoxes(prompts), 1);
-        QCOMPARE(autoconnectEnds(prompts),
-                 QStringList{QStringLiteral("Connection failed\n\n") + midiSystemProblem(MidiSystem::None, false).text});
+        QCOMPARE(autoconnectEnds(prompts), QStringList{QStringLiteral("Connection failed\n\n") +
+                                                       midiSystemProblem(MidiSystem::None, false).text});
         QCOMPARE(prompts.last(ScriptedPrompts::Kind::Error).title, AutoconnectTitle);
 
         QString error;

@@ -108,11 +108,13 @@ private slots:
         window->resize(size.expandedTo(window->minimumSize()));
         QVERIFY(showLoaded(*window));
         QVERIFY(waitConnected(*window));
-        QTRY_COMPARE(window->statusLabel()->text(), QStringLiteral("Vesk ES6 connected"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusLabel()->text(), QStringLiteral("Vesk ES6 connected"),
+                                  Waiting::EventMs);
         window->onCommand(VeskLib::cmdVoiceEditor);
         QStatusBar* bar = window->statusBar();
         const QString message = bar->currentMessage();
-        QVERIFY2(message.startsWith(QLatin1String("Starting the ")) && message.contains(QLatin1String("Voice")),
+        QVERIFY2(message.startsWith(QLatin1String("Starting the ")) &&
+                     message.contains(QLatin1String("Voice")),
                  qPrintable(message));
         // Let the bar lay itself out and paint the message.
         QVERIFY(Waiting::drainPosted());

@@ -131,7 +131,7 @@ private slots:
         QVERIFY(Application::isSplashShown());
 
         window->show();
-        QTRY_VERIFY(!Application::isSplashShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!Application::isSplashShown(), Waiting::EventMs);
         QVERIFY(firstPaint.painted);
         QVERIFY(firstPaint.held);
     }
