@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPalette>
+#include <QStatusBar>
 #include <QStyleFactory>
 
 #include <cstdio>
@@ -99,6 +100,14 @@ int shootLibrarian(VirtualMidiBus& bus, const QString& folder)
     Shooter shooter(folder, QStringLiteral("VeskLib"));
     WindowTour::tour(window.get(), prompts, settle,
                      [&](QWidget* view, const QString& name) { shooter.shoot(view, name); });
+    // The status bar while an editor starts (nothing really starts).
+    {
+        RecordingLauncher launcher;
+        window->onCommand(VeskLib::cmdVoiceEditor);
+        settle();
+        shooter.shoot(window.get(), QStringLiteral("starting-editor"));
+        window->statusBar()->clearMessage();
+    }
     return shooter.problems;
 }
 

@@ -1,3 +1,8 @@
+// A window's first paint, and what a program does once it is on screen.
+//
+// AfterFirstPaint runs an action once a window's first paint pass is done:
+// the librarian closes its splash then, when its own window covers it.
+//
 // What a program tells about its own start when asked to: with
 // ORVANE_EXIT_AFTER_PAINT set in its environment, a program writes
 // "painted <peak kB>\n" to its standard output as soon as its main window
@@ -19,6 +24,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 // The variable's name.
 inline constexpr const char* ExitAfterPaintVariable = "ORVANE_EXIT_AFTER_PAINT";
@@ -38,20 +45,22 @@ inline long long peakKb()
     return -1;
 }
 
+// Runs its action once, after the first paint of the window it watches;
+// goes with the window, and deletes itself once it has acted.
 class Watch : public QObject
 {
 public:
-    using QObject::QObject;
+    Watch(QWidget* window, std::function<void()> action) : QObject(window), m_action(std::move(action)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            // The window's children paint in the same pass: the report goes
+            // The window's children paint in the same pass: the action runs
             // once the whole pass is done, as a posted event ahead of any
             // posted before (a connection notice, whose handling may wait on
             // the instrument, comes after the paint but not before the
-            // report).
+            // action).
             QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return false;
@@ -61,11 +70,15 @@ public:
     {
         if (event->type() != QEvent::User)
             return QObject::event(event);
-        std::printf("painted %lld\n", peakKb());
-        std::fflush(stdout);
-        QCoreApplication::quit();
+        const std::function<void()> action = std::move(m_action);
+        deleteLater();
+        if (action)
+            action();
         return true;
     }
+
+private:
+    std::function<void()> m_action;
 };
 
 } // namespace FirstPaintDetail
@@ -83,9 +96,22 @@ inline long long PaintedPeakKb(const QByteArray& output)
     return ok ? kb : -1;
 }
 
+// Runs action once the first paint pass of window is done (window shown or
+// not yet). Nothing runs when the window goes before it has painted.
+inline void AfterFirstPaint(QWidget* window, std::function<void()> action)
+{
+    if (window)
+        window->installEventFilter(new FirstPaintDetail::Watch(window, std::move(action)));
+}
+
 // Watches window when the variable is set; call right after showing it.
 inline void ExitAfterFirstPaintWhenAsked(QWidget* window)
 {
-    if (window && qEnvironmentVariableIsSet(ExitAfterPaintVariable))
-        window->installEventFilter(new FirstPaintDetail::Watch(window));
+    if (!window || !qEnvironmentVariableIsSet(ExitAfterPaintVariable))
+        return;
+    AfterFirstPaint(window, [] {
+        std::printf("painted %lld\n", FirstPaintDetail::peakKb());
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
 }

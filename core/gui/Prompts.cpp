@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -30,6 +31,8 @@ QtPrompts& qtPrompts()
 
 // The remembered folders live in their own group of the profile.
 const QString FoldersSection = QStringLiteral("Folders");
+// The folder of the file last chosen in any of the program's file prompts.
+const QString LastFolderKey = QStringLiteral("LastUsed");
 
 QString boxTitle(const QString& title)
 {
@@ -70,6 +73,21 @@ void splitStart(const QString& folderOrName, QString& folder, QString& name)
         folder = folderOrName.left(slash + 1);
 }
 
+// Where a prompt that has no folder of its own starts: where the user last
+// chose a file, else the user's documents folder, as desktop programs do.
+// Never the working directory, which for a program started from a menu or a
+// script says nothing about where the user keeps files.
+QString defaultFolder()
+{
+    const QString last = RememberedFolder(LastFolderKey);
+    if (!last.isEmpty())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 QString startPath(const QString& folderOrName, const QString& key)
 {
     QString folder;
@@ -78,18 +96,21 @@ QString startPath(const QString& folderOrName, const QString& key)
     const QString remembered = RememberedFolder(key);
     if (!remembered.isEmpty())
         folder = remembered;
+    if (folder.isEmpty())
+        folder = defaultFolder();
     if (name.isEmpty())
         return folder;
-    if (folder.isEmpty())
-        return name;
     return QDir(folder).filePath(name);
 }
 
 void rememberFolder(const QString& key, const QString& path)
 {
-    if (key.isEmpty() || path.isEmpty())
+    if (path.isEmpty())
         return;
-    Profile::writeProfileString(FoldersSection, key, QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    Profile::writeProfileString(FoldersSection, LastFolderKey, folder);
+    if (!key.isEmpty())
+        Profile::writeProfileString(FoldersSection, key, folder);
 }
 
 // The first pattern "*.ext" of the filter, as the suffix a typed name without

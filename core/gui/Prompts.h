@@ -243,7 +243,10 @@ QString ChoseItem(QWidget* parent, const QString& title, const QString& prompt, 
 // (see QtFileFilter). folderOrName: where to start, a folder, a file name or
 // both. key: when not empty, the folder last chosen under that key is
 // remembered in the profile, and it replaces the folder of folderOrName (its
-// file name is kept) as long as the folder still exists.
+// file name is kept) as long as the folder still exists. With no folder from
+// either, a prompt starts where a file was last chosen in any of the
+// program's prompts, else in the user's documents folder (else the home
+// folder), never in the working directory.
 QString PromptFileOpen(QWidget* parent, const QString& filter, const QString& title,
                        const QString& folderOrName = QString(), const QString& key = QString());
 QStringList PromptFilesOpen(QWidget* parent, const QString& filter, const QString& title,

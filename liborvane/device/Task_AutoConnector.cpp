@@ -1,12 +1,31 @@
 #include "Task_AutoConnector.h"
 
+#include "MidiBackend.h"
 #include "MidiDevice.h"
 #include "MidiPort.h"
+#include "MidiSystems.h"
 #include "PortInfo.h"
 #include "VarArgs.h"
 
 namespace {
+
 const QString FailedText = QStringLiteral("Connection failed");
+
+// The end text of a search that found nothing, with the reason after it
+// where one is known: the user who asked for the search learns why there
+// was nothing to try, as the status bar already says.
+QString failedText(bool anyDestination)
+{
+    const MidiSystemProblem problem = currentMidiSystemProblem();
+    if (!problem.isEmpty())
+        return FailedText + QStringLiteral("\n\n") + problem.text;
+    if (!anyDestination)
+        return FailedText +
+               QStringLiteral("\n\nThe MIDI system lists no output port to try: connect the "
+                              "instrument (or start its simulator), then use Autoconnect again.");
+    return FailedText;
+}
+
 } // namespace
 
 Task_AutoConnector::Task_AutoConnector() : Task(QStringLiteral("Task_AutoConnector")) {}
@@ -115,6 +134,7 @@ void Task_AutoConnector::finished()
 {
     // run() has returned: nothing sends on or listens to the trial ports any
     // more, and the device's own ports may open the same endpoints again.
+    const bool triedAny = !m_outs.empty();
     m_ins.clear();
     m_outs.clear();
 
@@ -124,7 +144,8 @@ void Task_AutoConnector::finished()
         return;
     }
     if (!m_device || !found()) {
-        abort(FailedText);
+        // A cancelled search says no more than that it failed.
+        abort(wasCanceled() ? FailedText : failedText(triedAny));
         return;
     }
     // The model is the one the accepted answer named.

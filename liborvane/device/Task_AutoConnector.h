@@ -19,7 +19,8 @@ class MidiOutPort;
 // that gets an answer the device accepts, with the source the answer came on,
 // as the device's main ports. Shown as the task "Autoconnect": "Trying
 // <port>..." per destination, then "<model> connected!" or "Connection
-// failed".
+// failed", followed after a blank line by why there was nothing to try when
+// that is known (no MIDI system opens, or it lists no destination).
 class Task_AutoConnector : public Task
 {
 public:

@@ -4,6 +4,7 @@
 #include "VeskLib.h"
 
 #include "Application.h"
+#include "FirstPaint.h"
 #include "LibraryView.h"
 #include "MidiDevice.h"
 #include "VeskAll_Library.h"
@@ -47,6 +48,10 @@ VeskLib::VeskLib(MidiDevice* device)
     m_properties.load();
     loadDockState();
     m_editorsBar->setVisible(m_properties.EditorsBar);
+
+    // The program's splash stands in for the window until the window is on
+    // screen; left up it would hide the window and the windows it opens.
+    AfterFirstPaint(this, [] { Application::closeSplash(); });
 
     device->connect(true);
 }
@@ -128,7 +133,11 @@ void VeskLib::createToolbar()
 
 void VeskLib::createStatusBar()
 {
-    statusBar()->addPermanentWidget(&m_statusLabel, 150);
+    // The connection text keeps the width it needs at the right end. The
+    // status bar shows its passing messages ("Starting the Voice Editor...")
+    // only in the room left of its permanent widgets: a stretching label
+    // there would take all of it and the messages would never be seen.
+    statusBar()->addPermanentWidget(&m_statusLabel);
     m_statusLabel.setText(connectionText());
 }
 

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -483,10 +485,11 @@ private slots:
         PromptFileSave(nullptr, QString(), QString(), given.filePath(QStringLiteral("Untitled.mix")), key);
         QCOMPARE(prompts.last(Kind::FileSave).start, chosen.filePath(QStringLiteral("Untitled.mix")));
 
-        // Without a key nothing is read or remembered.
+        // Without a key the key's folder is neither read nor written: a bare
+        // name starts where a file was last chosen.
         prompts.script(Kind::FileSave, given.filePath(QStringLiteral("x.txt")));
         PromptFileSave(nullptr, QString(), QString(), QStringLiteral("x.txt"), QString());
-        QCOMPARE(prompts.last(Kind::FileSave).start, QStringLiteral("x.txt"));
+        QCOMPARE(prompts.last(Kind::FileSave).start, chosen.filePath(QStringLiteral("x.txt")));
         QCOMPARE(RememberedFolder(key), chosen.path());
 
         // Several files remember the folder of the first.
@@ -501,6 +504,72 @@ private slots:
         QCOMPARE(RememberedFolder(key), QString());
         PromptFileOpen(nullptr, QString(), QString(), given.path(), key);
         QCOMPARE(prompts.last(Kind::FileOpen).start, given.path());
+    }
+
+    // A prompt with no folder of its own never starts in the working
+    // directory: first in the user's documents folder (the home folder while
+    // there is none), then wherever a file was last chosen, by any prompt.
+    // Folders the caller or a key gives still win. Qt's own dialog opens
+    // where the prompt says.
+    void defaultFolderIsTheUsers()
+    {
+        QTemporaryDir elsewhere;
+        QTemporaryDir picked;
+        QVERIFY(elsewhere.isValid() && picked.isValid());
+        const QString wasCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        const QString home = QDir::homePath();
+        const QString documents = QDir(home).filePath(QStringLiteral("Documents"));
+        QDir(documents).removeRecursively();
+
+        {
+            ScriptedPrompts prompts;
+            PromptFileSave(nullptr, QString(), QString(), QStringLiteral("Untitled.mix"));
+            QCOMPARE(prompts.last(Kind::FileSave).start, QDir(home).filePath(QStringLiteral("Untitled.mix")));
+            QVERIFY(QDir(home).mkpath(QStringLiteral("Documents")));
+            const struct
+            {
+                QString folderOrName;
+                QString key;
+                QString start;
+            } firsts[] = {
+                {QString(), QString(), documents},
+                {QStringLiteral("Untitled.mix"), QString(), documents + QStringLiteral("/Untitled.mix")},
+                {QString(), QStringLiteral("NativeFolder"), documents},
+                {picked.path(), QStringLiteral("NativeFolder"), picked.path()},
+            };
+            for (const auto& c : firsts) {
+                PromptFileOpen(nullptr, QString(), QString(), c.folderOrName, c.key);
+                QCOMPARE(prompts.last(Kind::FileOpen).start, c.start);
+            }
+
+            // One file chosen, with a key: every prompt without a folder of
+            // its own starts there from now on.
+            prompts.script(Kind::FileOpen, picked.filePath(QStringLiteral("a.w7v")));
+            PromptFileOpen(nullptr, QString(), QString(), QString(), QStringLiteral("NativeFolder"));
+            PromptFilesOpen(nullptr, QString(), QString());
+            QCOMPARE(prompts.last(Kind::FilesOpen).start, picked.path());
+            PromptFileSave(nullptr, QString(), QString(), QStringLiteral("song.all"),
+                           QStringLiteral("MixFolder"));
+            QCOMPARE(prompts.last(Kind::FileSave).start, picked.filePath(QStringLiteral("song.all")));
+            PromptFileOpen(nullptr, QString(), QString(), documents);
+            QCOMPARE(prompts.last(Kind::FileOpen).start, documents);
+        }
+
+        // Qt's dialog, for a name alone: in that folder, the name offered.
+        QString shownFolder;
+        QStringList offered;
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            shownFolder = dialog->directory().absolutePath();
+            offered = dialog->selectedFiles();
+            dialog->reject();
+        });
+        QCOMPARE(
+            PromptFileSave(nullptr, QStringLiteral("Mix Files (*.mix)"), QString(), QStringLiteral("b.mix")),
+            QString());
+        QCOMPARE(shownFolder, picked.path());
+        QCOMPARE(offered, QStringList{picked.filePath(QStringLiteral("b.mix"))});
+        QVERIFY(QDir::setCurrent(wasCurrent));
     }
 
     // --- Qt's real boxes, answered with keys and clicks -----------------------------

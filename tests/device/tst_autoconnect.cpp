@@ -3,6 +3,7 @@
 // profile, and the searches that fail, are cancelled, are started twice or
 // lose their device.
 #include "MidiDevice.h"
+#include "MidiSystems.h"
 #include "Profile.h"
 #include "Task.h"
 #include "Task_AutoConnector.h"
@@ -141,23 +142,35 @@ private slots:
 
     // Without any answer the search fails visibly and leaves the device
     // disconnected, its ports closed. Without any destination it fails at
-    // once and nothing is opened.
+    // once and nothing is opened. Where the reason is known (nothing to try,
+    // no MIDI system), the end text gives it after the system's own first
+    // line.
     void failsWithoutAnswer_data()
     {
         QTest::addColumn<bool>("destinations");
+        QTest::addColumn<bool>("systemDown");
         QTest::addColumn<QStringList>("calls");
 
+        const QString noPort = QStringLiteral(
+            "end Connection failed\n\nThe MIDI system lists no output port to try: connect the instrument "
+            "(or start its simulator), then use Autoconnect again. (failed)");
+        const QString noSystem = QStringLiteral("end Connection failed\n\n") +
+                                 midiSystemProblem(MidiSystem::Virtual, true).text +
+                                 QStringLiteral(" (failed)");
         QTest::newRow("nobody answers")
-            << true
+            << true << false
             << QStringList({"begin Autoconnect 2", "Trying Synth...", "step 1", "Trying Dead Out...",
                             "step 2", "end Connection failed (failed)"});
-        QTest::newRow("no destination")
-            << false << QStringList({"begin Autoconnect 0", "end Connection failed (failed)"});
+        QTest::newRow("no destination") << false << false << QStringList({"begin Autoconnect 0", noPort});
+        QTest::newRow("no MIDI system") << true << true
+                                        << QStringList({"begin Autoconnect 2", "Trying Synth...", "step 1",
+                                                        "Trying Dead Out...", "step 2", noSystem});
     }
 
     void failsWithoutAnswer()
     {
         QFETCH(bool, destinations);
+        QFETCH(bool, systemDown);
         QFETCH(QStringList, calls);
         SearchDevice device;
         std::unique_ptr<TestInstrument> instrument;
@@ -170,9 +183,12 @@ private slots:
         } else {
             bus->addSource(QStringLiteral("Lonely In"));
         }
+        if (systemDown)
+            bus->setClientFailure(MidiStatusClientFailed);
 
         device.autoConnect();
         QTRY_VERIFY_WITH_TIMEOUT(!device.isAutoConnecting(), SearchEndMs);
+        bus->setClientFailure(MidiStatusOk);
 
         QCOMPARE(ui.calls, calls);
         QVERIFY(!device.connector()->found());

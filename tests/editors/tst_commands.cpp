@@ -135,7 +135,7 @@ private slots:
         QString proposal = perf->performanceName();
         MakeValidFilename(proposal);
         QVERIFY(perf->performanceName().contains(QLatin1Char(':')));
-        QCOMPARE(save.start, proposal);
+        QCOMPARE(save.start, UserDocuments(proposal));
 
         const QByteArray saved = sim()->image(0x4F00);
         sim()->selectPatch(0x3F40, 5);

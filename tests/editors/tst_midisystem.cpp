@@ -1,17 +1,24 @@
 // An editor whose MIDI system cannot be opened says so in its status bar and,
 // the first time only, in a message box that names the system and what to
-// do; once the system opens again, connecting finds the instrument and the
+// do (a search for the instrument gives the same reason in its end box);
+// once the system opens again, connecting finds the instrument and the
 // status bar says so.
 #include "EditorKinds.h"
+#include "MidiSystems.h"
+#include "ProgressDlg.h"
 #include "Prompts.h"
 
 namespace {
 
+const QString AutoconnectTitle = QStringLiteral("Autoconnect");
+
+// The boxes about the MIDI system; the search's end box is not one.
 int editorSystemBoxes(const ScriptedPrompts& prompts)
 {
     int n = 0;
     for (const ScriptedPrompts::Call& call : prompts.calls()) {
-        if (call.kind == ScriptedPrompts::Kind::Error && call.text.contains(QLatin1String("MIDI bus")))
+        if (call.kind == ScriptedPrompts::Kind::Error && call.title != AutoconnectTitle &&
+            call.text.contains(QLatin1String("MIDI bus")))
             ++n;
     }
     return n;
@@ -43,6 +50,18 @@ private slots:
         // Failing again: the status bar, no second box.
         rig.device->connect(true);
         QCOMPARE(window->connectionLabel()->text(), down);
+
+        // Autoconnect ends with its own text and, after it, the reason.
+        {
+            TaskDisplay tasks;
+            window->onCommand(VeskVoice::AutoconnectCommand);
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.device->isAutoConnecting(), 30000);
+            const ScriptedPrompts::Call end = prompts.last(ScriptedPrompts::Kind::Error);
+            QCOMPARE(end.title, AutoconnectTitle);
+            QCOMPARE(end.text, QStringLiteral("Connection failed\n\n") +
+                                   midiSystemProblem(MidiSystem::Virtual, true).text);
+            QCOMPARE(editorSystemBoxes(prompts), 1);
+        }
 
         bus->setClientFailure(MidiStatusOk);
         rig.device->connect(true);

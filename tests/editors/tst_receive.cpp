@@ -7,6 +7,7 @@
 #include "EditorKinds.h"
 #include "MidiPatchEdit.h"
 #include "MidiString.h"
+#include "PaintWitness.h"
 #include "ProgressWindows.h"
 #include "ProgressDlg.h"
 #include "Prompts.h"
@@ -15,35 +16,6 @@
 #include <functional>
 
 using Kind = ScriptedPrompts::Kind;
-
-namespace {
-
-// Runs a check at a window's first paint and keeps its answer.
-class PaintWitness : public QObject
-{
-public:
-    PaintWitness(QWidget& window, std::function<bool()> check) : m_check(std::move(check))
-    {
-        window.installEventFilter(this);
-    }
-    bool painted = false;
-    bool held = false; // what the check said then
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !painted) {
-            painted = true;
-            held = m_check();
-            watched->removeEventFilter(this);
-        }
-        return false;
-    }
-
-private:
-    std::function<bool()> m_check;
-};
-
-} // namespace
 
 class TestEditorReceive : public QObject
 {

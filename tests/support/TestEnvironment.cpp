@@ -8,6 +8,8 @@ TestEnvironment::TestEnvironment()
     QDir(base).mkpath(QStringLiteral("config"));
     QDir(base).mkpath(QStringLiteral("data"));
     QDir(base).mkpath(QStringLiteral("runtime"));
+    // A desktop user's home has one; the file prompts start there.
+    QDir(base).mkpath(QStringLiteral("Documents"));
     QFile::setPermissions(base + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", base.toLocal8Bit());
@@ -24,4 +26,10 @@ QString TestEnvironment::dataHome() const
 QString TestEnvironment::configHome() const
 {
     return m_dir.path() + QStringLiteral("/config");
+}
+
+QString UserDocuments(const QString& name)
+{
+    const QDir documents(QDir::homePath() + QStringLiteral("/Documents"));
+    return name.isEmpty() ? documents.path() : documents.filePath(name);
 }

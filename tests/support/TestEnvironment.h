@@ -10,7 +10,8 @@ class TestEnvironment
 {
 public:
     // Points XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and HOME at a fresh
-    // temporary folder. Call before the application object exists.
+    // temporary folder, with a Documents folder in it. Call before the
+    // application object exists.
     TestEnvironment();
     QString root() const { return m_dir.path(); }
     QString dataHome() const;
@@ -19,6 +20,11 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The test user's documents folder (under the temporary HOME, made by
+// TestEnvironment), or the path of name inside it: where a file prompt with
+// no folder of its own starts while nothing has been chosen yet.
+QString UserDocuments(const QString& name = QString());
 
 // Every area of the suite is one executable (tests/<area>) holding all of its
 // test files; each file registers its test object here instead of defining a

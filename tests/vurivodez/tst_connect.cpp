@@ -2,11 +2,13 @@
 // bar and, once, in a message box naming what it tried and what to do. Then a
 // JACK server (a private one) and the simulator start, the simulator choosing
 // its MIDI system by the same rule as the suite, and Autoconnect finds the
-// instrument without a restart. The simulator alone, with no system, ends
-// with the same advice.
+// instrument without a restart; a search before that ends with the same
+// reason under its "Connection failed". The simulator alone, with no system,
+// ends with the same advice.
 #include "JackServer.h"
 #include "MidiBackend.h"
 #include "Profile.h"
+#include "ProgressDlg.h"
 #include "Prompts.h"
 #include "ScriptedMidiSystems.h"
 #include "SimProcess.h"
@@ -31,16 +33,30 @@ JackServer& connectServer()
     return instance;
 }
 
+const QString AutoconnectTitle = QStringLiteral("Autoconnect");
+
 // The message boxes about the MIDI system (other boxes, such as a job's end
 // text, are not counted).
 int midiSystemBoxes(const ScriptedPrompts& prompts)
 {
     int n = 0;
     for (const ScriptedPrompts::Call& call : prompts.calls()) {
-        if (call.kind == ScriptedPrompts::Kind::Error && call.text.contains(QLatin1String("MIDI system")))
+        if (call.kind == ScriptedPrompts::Kind::Error && call.title != AutoconnectTitle &&
+            call.text.contains(QLatin1String("MIDI system")))
             ++n;
     }
     return n;
+}
+
+// The end texts of the searches, failed or not, in order.
+QStringList autoconnectEnds(const ScriptedPrompts& prompts)
+{
+    QStringList ends;
+    for (const ScriptedPrompts::Call& call : prompts.calls()) {
+        if (call.title == AutoconnectTitle)
+            ends << call.text;
+    }
+    return ends;
 }
 
 } // namespace
@@ -114,6 +130,7 @@ private slots:
     void connectsOnceAServerStarts()
     {
         ScriptedPrompts prompts;
+        TaskDisplay tasks;
         ScriptedMidiSystems systems(false, false);
         Profile::setIdentity(VeskLib::Title, QStringLiteral("Tamsel"), QStringLiteral("2.8.0"));
         Profile::settings()->clear();
@@ -130,11 +147,15 @@ private slots:
             QVERIFY2(text.contains(QLatin1String(says)), qPrintable(text));
         QCOMPARE(window->statusLabel()->text(), QStringLiteral("Not connected: no MIDI system"));
 
-        // Autoconnect with still nothing there: the box is not shown again.
+        // Autoconnect with still nothing there: the box is not shown again,
+        // and the search's own end box gives the reason after its first line.
         window->onCommand(VeskLib::cmdAutoconnect);
         QTRY_VERIFY_WITH_TIMEOUT(!device.isAutoConnecting(), ConnectMs);
         QCOMPARE(window->statusLabel()->text(), QStringLiteral("Not connected: no MIDI system"));
         QCOMPARE(midiSystemBoxes(prompts), 1);
+        QCOMPARE(autoconnectEnds(prompts), QStringList{QStringLiteral("Connection failed\n\n") +
+                                                       midiSystemProblem(MidiSystem::None, false).text});
+        QCOMPARE(prompts.last(ScriptedPrompts::Kind::Error).title, AutoconnectTitle);
 
         QString error;
         if (!connectServer().start(&error))
@@ -153,6 +174,8 @@ private slots:
         QCOMPARE(Profile::readProfileString(QString(), QStringLiteral("MidiOut"), QString()),
                  QStringLiteral("csim-in:in"));
         QCOMPARE(midiSystemBoxes(prompts), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(autoconnectEnds(prompts).size(), 2, ConnectMs);
+        QCOMPARE(autoconnectEnds(prompts).last(), QStringLiteral("Vesk ES6 connected!"));
         window.reset();
     }
 };

@@ -1,7 +1,8 @@
-// The librarian's documents: new, save (an untitled one asks where), close
-// (a modified one asks first), open (a file already open comes to the front,
-// a file that is no library opens nothing), undo and redo, a file handed over
-// by a second start, the search, and the export of the patch names.
+// The librarian's documents: new, save (an untitled one asks where, from the
+// user's documents folder), close (a modified one asks first), open (a file
+// already open comes to the front, a file that is no library opens nothing),
+// undo and redo, a file handed over by a second start, the search, and the
+// export of the patch names.
 #include "LibrarianRig.h"
 #include "LibraryFixture.h"
 
@@ -41,11 +42,16 @@ private slots:
         MakePatch(view->library()->getBankPatchGroup(0x3F09)->patchDumpAt(5), QStringLiteral("Keep Me"));
         view->setWindowModified(true);
 
-        // Untitled: Save asks where, proposing the document's name; the
-        // extension is added.
+        // Untitled: Save asks where, proposing the document's name in the
+        // user's documents folder, not in the folder the program was started
+        // in; the extension is added.
+        QTemporaryDir startedIn;
+        const QString wasCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(startedIn.path()));
         prompts.script(ScriptedPrompts::Kind::FileSave, path("mine"));
         window->onCommand(VeskLib::cmdSave);
-        QCOMPARE(prompts.last(ScriptedPrompts::Kind::FileSave).start, QStringLiteral("Ridev Library 1.all"));
+        QVERIFY(QDir::setCurrent(wasCurrent));
+        QCOMPARE(prompts.last(ScriptedPrompts::Kind::FileSave).start, UserDocuments("Ridev Library 1.all"));
         QCOMPARE(view->filePath(), path("mine.all"));
         QVERIFY(!view->isWindowModified());
         QCOMPARE(view->windowTitle(), QStringLiteral("mine.all[*]"));
@@ -263,7 +269,7 @@ private slots:
         window->onCommand(VeskLib::cmdExportNames);
         const ScriptedPrompts::Call asked = prompts.last(ScriptedPrompts::Kind::FileSave);
         QCOMPARE(asked.title, QStringLiteral("Export"));
-        QCOMPARE(asked.start, QStringLiteral("Untitled.txt"));
+        QCOMPARE(asked.start, UserDocuments("Untitled.txt"));
         QFile file(path("names.txt"));
         QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
         QCOMPARE(QString::fromUtf8(file.readAll()),

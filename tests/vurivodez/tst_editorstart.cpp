@@ -1,8 +1,9 @@
 // Starting the editor programs from the librarian: the Editors commands start
 // each editor empty; "Edit" writes the current patch into a patch file (the
 // bulk header of its type's edit buffer, its messages, the bulk footer) and
-// starts its type's editor with it. Failed starts are reported. The
-// launcher is replaced, so nothing really starts.
+// starts its type's editor with it. The status bar says an editor is
+// starting; failed starts are reported. The launcher is replaced, so nothing
+// really starts.
 #include "LibrarianRig.h"
 #include "LibraryFixture.h"
 
@@ -11,6 +12,8 @@
 #include "Sysex.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QStatusBar>
 
 namespace {
 
@@ -85,6 +88,47 @@ private slots:
         // The editors really are beside the test, as beside the librarian.
         for (const auto& [id, program] : editors)
             QVERIFY(QFileInfo(VeskLib::editorFolder() + QLatin1Char('/') + QLatin1String(program)).isExecutable());
+    }
+
+    // While an editor starts the status bar says so, in room of its own
+    // beside the connection text, down to the window's smallest size.
+    void startingIsShownInTheStatusBar_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("smallest") << QSize(0, 0);
+    }
+
+    void startingIsShownInTheStatusBar()
+    {
+        QFETCH(QSize, size);
+        LibrarianRig rig(*bus);
+        auto window = rig.build();
+        RecordingLauncher launcher;
+        window->resize(size.expandedTo(window->minimumSize()));
+        QVERIFY(showLoaded(*window));
+        QVERIFY(waitConnected(*window));
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusLabel()->text(), QStringLiteral("Vesk ES6 connected"),
+                                  Waiting::EventMs);
+        window->onCommand(VeskLib::cmdVoiceEditor);
+        QStatusBar* bar = window->statusBar();
+        const QString message = bar->currentMessage();
+        QVERIFY2(message.startsWith(QLatin1String("Starting the ")) &&
+                     message.contains(QLatin1String("Voice")),
+                 qPrintable(message));
+        // Let the bar lay itself out and paint the message.
+        QVERIFY(Waiting::drainPosted());
+
+        // The bar draws a passing message left of its first permanent widget:
+        // the whole text fits there, and the connection text still fits in
+        // its label, inside the bar.
+        const QLabel* label = window->statusLabel();
+        QVERIFY(label->isVisible());
+        QVERIFY(bar->rect().contains(label->geometry()));
+        const int room = label->x();
+        QVERIFY2(bar->fontMetrics().horizontalAdvance(message) + 20 <= room,
+                 qPrintable(QStringLiteral("%1 px left of the label at %2").arg(room).arg(label->x())));
+        QVERIFY(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()));
     }
 
     void editWritesThePatchFile_data()

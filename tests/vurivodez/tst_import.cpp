@@ -127,7 +127,8 @@ private slots:
         // No chunk of masters: the bank stays.
         QCOMPARE(master->name(false), QStringLiteral("Kept"));
 
-        // Modified, one undo step, and untitled: Save asks where.
+        // Modified, one undo step, and untitled: Save asks where, starting in
+        // the folder the native file was imported from.
         QVERIFY(view->isWindowModified());
         QVERIFY(view->canUndo());
         QVERIFY(view->filePath().isEmpty());
@@ -135,7 +136,7 @@ private slots:
         prompts.script(ScriptedPrompts::Kind::FileSave, QString());
         QVERIFY(!view->save());
         QCOMPARE(prompts.count(ScriptedPrompts::Kind::FileSave), 1);
-        QCOMPARE(prompts.last(ScriptedPrompts::Kind::FileSave).start, QStringLiteral("song.all"));
+        QCOMPARE(prompts.last(ScriptedPrompts::Kind::FileSave).start, path("song.all"));
 
         view->undo();
         QVERIFY(library->getBankPatchGroup(0x3F08)->patchDumpAt(0)->isEmpty());

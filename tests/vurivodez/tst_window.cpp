@@ -1,11 +1,13 @@
 // The librarian's window as its program builds it, against the simulated
 // instrument: title, connection status, the menus and tool bars against the
 // command table, the rules that enable and show the commands, the first
-// action after start-up, the selection message, the editors tool bar and
-// the preferences.
+// action after start-up, the splash closed once the window has painted, the
+// selection message, the editors tool bar and the preferences.
 #include "LibrarianRig.h"
+#include "PaintWitness.h"
 #include "PreferencesDlg.h"
 
+#include "Application.h"
 #include "ColorButton.h"
 #include "EventMessage.h"
 #include "Library.h"
@@ -114,6 +116,24 @@ private slots:
         // OnStart 0: an empty environment.
         QVERIFY(window->views().isEmpty());
         QCOMPARE(window->currentLibraryView(), nullptr);
+    }
+
+    // The program's splash stays while the window is not on screen and goes
+    // once the window has painted.
+    void splashClosesAfterFirstPaint()
+    {
+        LibrarianRig rig(*bus);
+        auto window = rig.build();
+        Application::showSplash(QStringLiteral("vesklib:splash_es.png"));
+        QVERIFY(Application::isSplashShown());
+        PaintWitness firstPaint(*window, [] { return Application::isSplashShown(); });
+        QVERIFY(Waiting::drainPosted());
+        QVERIFY(Application::isSplashShown());
+
+        window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!Application::isSplashShown(), Waiting::EventMs);
+        QVERIFY(firstPaint.painted);
+        QVERIFY(firstPaint.held);
     }
 
     void menusAgainstTheCommandTable()
