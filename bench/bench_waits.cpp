@@ -30,6 +30,8 @@ void BM_SilentReadCancelled(benchmark::State& state)
     }
     resetVeskTest();
     VeskRig rig(*bus);
+    // The instrument keeps silent.
+    rig.instrument.setBulkScript([](unsigned int) { return QList<QByteArray>(); });
     std::vector<double> shown, afterClick, total;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -57,7 +59,11 @@ void BM_SilentReadCancelled(benchmark::State& state)
         const double endedAt = double(clock.nsecsElapsed()) / 1e6;
         watcher.stop();
         if (shownAt < 0 || clickedAt < 0 || MidiDevice::lastSyncOutcome() != MidiDevice::SyncCanceled) {
-            state.SkipWithError("the window did not show, or Cancel did not end the wait");
+            const std::string why = "the window did not show, or Cancel did not end the wait: shown at " +
+                                    std::to_string(shownAt) + " ms, clicked at " + std::to_string(clickedAt) +
+                                    " ms, ended at " + std::to_string(endedAt) + " ms, outcome " +
+                                    std::to_string(int(MidiDevice::lastSyncOutcome()));
+            state.SkipWithError(why.c_str());
             return;
         }
         shown.push_back(shownAt);
