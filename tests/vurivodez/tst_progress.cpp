@@ -35,6 +35,59 @@ void chooseFirstUserBank(ScriptedPrompts& prompts)
     prompts.script(Kind::Dialog, int(QDialog::Accepted));
 }
 
+// The librarian connected to the simulator, with a new library whose fourth
+// USER1 slot holds a patch of its own, receiving USER1 alone while the
+// instrument sends the first three voices and then nothing.
+struct SilentFromTheFourth
+{
+    explicit SilentFromTheFourth(VirtualMidiBus& bus) : rig(bus), window(rig.build()) {}
+
+    // False when the librarian did not come up connected.
+    bool receiveAll()
+    {
+        if (!showLoaded(*window) || !waitConnected(*window))
+            return false;
+        window->onCommand(VeskLib::cmdNewRidevLibrary);
+        view = window->currentLibraryView();
+        user1 = view->library()->getBankPatchGroup(User1);
+        MakePatch(user1->patchDumpAt(3), QStringLiteral("Kept"));
+        sim().clearReceived();
+        sim().setFault(Sim::BulkReply, Sim::Fault::Drop, -1, -1, 3);
+        chooseFirstUserBank(prompts);
+        window->onCommand(VeskLib::cmdReceiveAll);
+        prompts.onDialog(nullptr);
+        return true;
+    }
+
+    // The voices before the silence are in, the slot waited for is as it was.
+    bool keptWhatCame()
+    {
+        for (int program = 0; program < 3; ++program) {
+            if (user1->patchDumpAt(program)->name(false) != sim().name(0x0800 + program).trimmed())
+                return false;
+        }
+        return user1->patchDumpAt(3)->name(false) == QLatin1String("Kept");
+    }
+
+    Sim::Simulator& sim() { return rig.sim->sim(); }
+
+    // Bulk requests the instrument received.
+    int requests()
+    {
+        int n = 0;
+        for (const QByteArray& m : sim().received())
+            n += Sim::Message::parse(m).kind == Sim::Message::BulkRequest;
+        return n;
+    }
+
+    LibrarianRig rig;
+    std::unique_ptr<VeskLib> window;
+    ScriptedPrompts prompts;
+    TaskDisplay display;
+    LibraryView* view = nullptr;
+    BankPatchGroup* user1 = nullptr;
+};
+
 } // namespace
 
 class TestLibrarianProgress : public QObject
@@ -55,36 +108,20 @@ private slots:
     // the user; the three voices are in, the fourth slot is as it was.
     void receiveAllStopsAtAFault()
     {
-        LibrarianRig rig(*bus);
-        auto window = rig.build();
-        ScriptedPrompts prompts;
-        TaskDisplay display;
-        QVERIFY(showLoaded(*window));
-        QVERIFY(waitConnected(*window));
-        window->onCommand(VeskLib::cmdNewRidevLibrary);
-        LibraryView* view = window->currentLibraryView();
-        BankPatchGroup* user1 = view->library()->getBankPatchGroup(User1);
-        MakePatch(user1->patchDumpAt(3), QStringLiteral("Kept"));
-
-        rig.sim->sim().setFault(Sim::BulkReply, Sim::Fault::Drop, -1, -1, 3);
-        chooseFirstUserBank(prompts);
-        window->onCommand(VeskLib::cmdReceiveAll);
-        prompts.onDialog(nullptr);
-
+        SilentFromTheFourth run(*bus);
+        QVERIFY(run.receiveAll());
         QTRY_VERIFY_WITH_TIMEOUT(shownProgress() && seeProgress(shownProgress()).value == 3, 30000);
         const ProgressSeen seen = seeProgress(shownProgress());
         QCOMPARE(seen.title, QStringLiteral("Receive All"));
         QVERIFY2(seen.text.startsWith(QStringLiteral("USER1:003 (A03) ")), qPrintable(seen.text));
-        QTRY_COMPARE_WITH_TIMEOUT(prompts.count(Kind::Error), 1, 30000);
-        const ScriptedPrompts::Call shown = prompts.last(Kind::Error);
+        QTRY_COMPARE_WITH_TIMEOUT(run.prompts.count(Kind::Error), 1, 30000);
+        const ScriptedPrompts::Call shown = run.prompts.last(Kind::Error);
         QVERIFY2(shown.text.startsWith(QStringLiteral("Receive timeout!\n\nUSER1:004 (A04)")), qPrintable(shown.text));
         QCOMPARE(shown.title, QStringLiteral("Receive All"));
         QVERIFY(!shownProgress());
-        for (int program = 0; program < 3; ++program)
-            QCOMPARE(user1->patchDumpAt(program)->name(false), rig.sim->sim().name(0x0800 + program).trimmed());
-        QCOMPARE(user1->patchDumpAt(3)->name(false), QStringLiteral("Kept"));
-        QVERIFY(user1->patchDumpAt(4)->isEmpty());
-        QVERIFY(view->isWindowModified());
+        QVERIFY(run.keptWhatCame());
+        QVERIFY(run.user1->patchDumpAt(4)->isEmpty());
+        QVERIFY(run.view->isWindowModified());
     }
 
     // Cancel while Receive All waits for a voice the instrument does not
@@ -93,40 +130,17 @@ private slots:
     // for is as it was.
     void cancelledReceiveAllEndsItsWait()
     {
-        LibrarianRig rig(*bus);
-        auto window = rig.build();
-        ScriptedPrompts prompts;
-        TaskDisplay display;
-        QVERIFY(showLoaded(*window));
-        QVERIFY(waitConnected(*window));
-        window->onCommand(VeskLib::cmdNewRidevLibrary);
-        LibraryView* view = window->currentLibraryView();
-        BankPatchGroup* user1 = view->library()->getBankPatchGroup(User1);
-        MakePatch(user1->patchDumpAt(3), QStringLiteral("Kept"));
-        Sim::Simulator& sim = rig.sim->sim();
-        const auto requests = [&sim] {
-            int n = 0;
-            for (const QByteArray& m : sim.received())
-                n += Sim::Message::parse(m).kind == Sim::Message::BulkRequest;
-            return n;
-        };
-        sim.clearReceived();
-
-        sim.setFault(Sim::BulkReply, Sim::Fault::Drop, -1, -1, 3);
-        chooseFirstUserBank(prompts);
-        window->onCommand(VeskLib::cmdReceiveAll);
-        prompts.onDialog(nullptr);
+        SilentFromTheFourth run(*bus);
+        QVERIFY(run.receiveAll());
         // The fourth voice has been asked for: the job waits.
-        QTRY_VERIFY_WITH_TIMEOUT(requests() == 4 && shownProgress(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.requests() == 4 && shownProgress(), 30000);
         QVERIFY(pressCancel(shownProgress()));
-        QTRY_VERIFY_WITH_TIMEOUT(!view->isTransferring(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.view->isTransferring(), 30000);
         QVERIFY(!shownProgress());
         QVERIFY(bus->waitIdle());
-        QCOMPARE(requests(), 4);
-        QCOMPARE(prompts.count(Kind::Error) + prompts.count(Kind::Warning) + prompts.count(Kind::Info), 0);
-        for (int program = 0; program < 3; ++program)
-            QCOMPARE(user1->patchDumpAt(program)->name(false), sim.name(0x0800 + program).trimmed());
-        QCOMPARE(user1->patchDumpAt(3)->name(false), QStringLiteral("Kept"));
+        QCOMPARE(run.requests(), 4);
+        QCOMPARE(run.prompts.count(Kind::Error) + run.prompts.count(Kind::Warning) + run.prompts.count(Kind::Info), 0);
+        QVERIFY(run.keptWhatCame());
     }
 
     // Cancel while Transmit All sends: the voice under way goes out whole,
