@@ -44,6 +44,12 @@ QString expect(std::initializer_list<std::pair<qint64, qint64>> pairs)
     return wrong.join(QStringLiteral("; "));
 }
 
+// The sound of the sample files' shapes.
+QString tinySound(const AudioWave& wave)
+{
+    return expect({{wave.sampleLength(), HostileFiles::TinySoundFrames}, {qint64(wave.rate), 44100}});
+}
+
 // What a load may cost beyond what grows with the file: the archive's read
 // window, the file's device, the document's first blocks.
 constexpr qint64 HeapAllowance = 256 * 1024;
@@ -102,11 +108,7 @@ void TestHostileFiles::loadsInBoundedWork_data()
 
     QTest::newRow("WAV: 100,000 empty chunks")
         << HostileFiles::TinyChunksWav(100000) << Make([] { return new WAV_Document; })
-        << Check([](Document& d) {
-               const auto& doc = static_cast<WAV_Document&>(d);
-               return expect({{doc.wave.sampleLength(), HostileFiles::TinySoundFrames},
-                              {qint64(doc.wave.rate), 44100}});
-           });
+        << Check([](Document& d) { return tinySound(static_cast<WAV_Document&>(d).wave); });
     QTest::newRow("SF2: 100,000 empty chunks in the tables' list")
         << HostileFiles::TinyChunksSf2(100000) << Make([] { return new SF2_Document; })
         << Check([](Document& d) {
@@ -117,11 +119,7 @@ void TestHostileFiles::loadsInBoundedWork_data()
            });
     QTest::newRow("AIFF: 100,000 empty chunks")
         << HostileFiles::TinyChunksAiff(100000) << Make([] { return new AIFF_Document; })
-        << Check([](Document& d) {
-               const auto& doc = static_cast<AIFF_Document&>(d);
-               return expect({{doc.sample.sampleLength(), HostileFiles::TinySoundFrames},
-                              {qint64(doc.sample.rate), 44100}});
-           });
+        << Check([](Document& d) { return tinySound(static_cast<AIFF_Document&>(d).sample); });
 
     // Saved again, the file is the same bytes.
     const QByteArray library = HostileFiles::EmptyRecordsLibrary(m_device->originalName(), 120000);
