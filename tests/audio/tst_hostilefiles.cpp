@@ -2,10 +2,11 @@
 // and what the load costs is bounded by the file's size in counts that do not
 // depend on the machine (WorkCost.h). A reader that makes work for every
 // earlier track or record (quadratic) runs past the bound of allocations; one
-// that asks the file again for every small chunk, past the bound of reads;
-// one that keeps an object for every empty chunk or record, past the bound of
-// heap. The library file is here with the sample and MIDI files: it is read
-// the same way, and its shape is the same (many records of nothing).
+// that reads or moves in the file for every small chunk, past the bound of
+// calls that reach the file; one that keeps an object for every empty chunk
+// or record, past the bound of heap. The library file is here with the sample
+// and MIDI files: it is read the same way, and its shape is the same (many
+// records of nothing).
 #include "AIFF_Document.h"
 #include "Archive.h"
 #include "HostileFiles.h"
@@ -54,7 +55,7 @@ QString tinySound(const AudioWave& wave)
 // window, the file's device, the document's first blocks.
 constexpr qint64 HeapAllowance = 256 * 1024;
 constexpr qint64 AllocationAllowance = 1000;
-constexpr qint64 ReadAllowance = 16;
+constexpr qint64 FileCallAllowance = 16;
 
 } // namespace hostile
 
@@ -158,11 +159,13 @@ void TestHostileFiles::loadsInBoundedWork()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     const qint64 size = bytes.size();
-    qInfo("%lld bytes: %lld reads of %lld bytes, heap peak %lld, %lld allocations", size, cost.reads,
-          cost.bytesRead, cost.peakHeap, cost.allocations);
-    // The file is read in windows, not asked again for every chunk.
+    qInfo("%lld bytes: %lld reads of %lld bytes, %lld seeks, heap peak %lld, %lld allocations", size, cost.reads,
+          cost.bytesRead, cost.seeks, cost.peakHeap, cost.allocations);
+    // The file is read in windows, not asked again (or moved in) for every
+    // chunk.
     QVERIFY2(cost.reads >= 0, "the process's read counts are not there");
-    QVERIFY2(cost.reads <= ReadAllowance + size / Archive::WindowSize, qPrintable(QString::number(cost.reads)));
+    QVERIFY2(cost.reads + cost.seeks <= FileCallAllowance + size / Archive::WindowSize,
+             qPrintable(QStringLiteral("%1 reads, %2 seeks").arg(cost.reads).arg(cost.seeks)));
     QVERIFY2(cost.bytesRead <= 2 * size + Archive::WindowSize, qPrintable(QString::number(cost.bytesRead)));
     if (!WorkCost::watchesHeap())
         return;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -25,6 +26,27 @@ int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile 
 size_t __sanitizer_get_allocated_size(const volatile void* p);
 }
 #endif
+
+namespace {
+
+// Every lseek of the process, counted on its way to the kernel.
+std::atomic<qint64> g_seeks{0};
+
+} // namespace
+
+// The process's own lseek and lseek64 (Qt's file engine calls both): these
+// stand before the C library's, count the call and make it.
+extern "C" off_t lseek(int fd, off_t offset, int whence) noexcept
+{
+    g_seeks.fetch_add(1, std::memory_order_relaxed);
+    return off_t(syscall(SYS_lseek, fd, offset, whence));
+}
+
+extern "C" off64_t lseek64(int fd, off64_t offset, int whence) noexcept
+{
+    g_seeks.fetch_add(1, std::memory_order_relaxed);
+    return off64_t(syscall(SYS_lseek, fd, offset, whence));
+}
 
 namespace {
 
@@ -107,7 +129,9 @@ WorkCost MeasureWork(const std::function<void()>& work)
     qint64 reads = 0;
     qint64 bytes = 0;
     readIo(reads, bytes);
+    const qint64 seeks = g_seeks;
     work();
+    cost.seeks = g_seeks - seeks;
     qint64 readsAfter = 0;
     qint64 bytesAfter = 0;
     readIo(readsAfter, bytesAfter);
