@@ -2,7 +2,8 @@
 # it, and checks that it finds its own files there: every source and resource
 # (a path taken from the other project's folder would fail the generation),
 # the tests' source folder, and the plug-in boards beside its own bin folder.
-# Then, configured without the tests, that the instrument simulator is built.
+# Then, configured without the tests, that the instrument simulator is built,
+# and that the benchmarks find their support library.
 #   cmake -DSOURCE=<this project> -DWORK=<scratch folder> -DGENERATOR=<name> -P subdirectory.cmake
 foreach(var SOURCE WORK GENERATOR)
   if(NOT DEFINED ${var})
@@ -54,5 +55,23 @@ if(result EQUAL 0)
 endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Without the tests, no instrument simulator is built:\n${output}")
+endif()
+
+# Without the tests but with the benchmarks (when Google Benchmark is there
+# to build them), the benchmarks' support library, the tests' own, is
+# configured all the same: its folder is in the compile commands.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S ${WORK}/host -B ${WORK}/build -DORVANE_BUILD_TESTS=OFF -DORVANE_BUILD_BENCH=ON
+  RESULT_VARIABLE result
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "Without the tests, the benchmarks do not configure:\n${output}")
+endif()
+file(READ ${WORK}/build/compile_commands.json commands)
+string(FIND "${commands}" "/bench/bench_audio.cpp" bench)
+string(FIND "${commands}" "-I${SOURCE}/tests/support" support)
+if(NOT bench EQUAL -1 AND support EQUAL -1)
+  message(FATAL_ERROR "Without the tests, the benchmarks are built without their support library")
 endif()
 file(REMOVE_RECURSE ${WORK})
