@@ -6,8 +6,9 @@
 // while it loads. Ours twice: warm (BM_Parse, loads one after the other in
 // this process, whose allocator has by then mapped and kept the memory a
 // load takes) and as the first load of a fresh process (BM_ParseFirstLoad, a
-// new process for each load, timed inside it around the load alone), which
-// is what a user who opens the file waits for. And a header that declares
+// new process for each load, timed inside it around the load alone, and as
+// the whole process from start to end), which is what a user who opens the
+// file waits for. And a header that declares
 // 65,535 tracks in a file of 26 bytes: what the document holds once it is
 // loaded.
 #include "BenchMain.h"
@@ -138,11 +139,16 @@ void BM_ParseFirstLoad(benchmark::State& state)
     const QString report = dir.filePath(QStringLiteral("first-load.txt"));
     const QString self = QCoreApplication::applicationFilePath();
     std::vector<double> times;
+    std::vector<double> processes;
     int events = 0;
+    QElapsedTimer timer;
     for (auto _ : state) {
         QFile::remove(report);
         QFile in(report);
-        if (!run({self, QString::fromLatin1(FirstLoadSwitch), path, report}) || !in.open(QIODevice::ReadOnly)) {
+        timer.start();
+        const bool ran = run({self, QString::fromLatin1(FirstLoadSwitch), path, report});
+        processes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!ran || !in.open(QIODevice::ReadOnly)) {
             state.SkipWithError("the first load in a new process failed");
             return;
         }
@@ -153,6 +159,8 @@ void BM_ParseFirstLoad(benchmark::State& state)
     }
     state.counters["events"] = events;
     state.counters["first_load_ms"] = MedianOf(times);
+    // The whole process, from its start to its end, as midicsv's is timed.
+    state.counters["process_ms"] = MedianOf(processes);
     state.counters["events_per_s"] = double(events) / (MedianOf(times) / 1000);
 }
 
