@@ -3,12 +3,19 @@
 // document, side by side with midicsv reading the same file into /dev/null in
 // the same run; both as events per second, and ours as the heap the document
 // keeps per event once loaded and the peak growth of the process per event
-// while it loads. And a header that declares 65,535 tracks in a file of 26
-// bytes: what the document holds once it is loaded.
+// while it loads. Ours twice: warm (BM_Parse, loads one after the other in
+// this process, whose allocator has by then mapped and kept the memory a
+// load takes) and as the first load of a fresh process (BM_ParseFirstLoad, a
+// new process for each load, timed inside it around the load alone, and as
+// the whole process from start to end), which is what a user who opens the
+// file waits for. And a header that declares
+// 65,535 tracks in a file of 26 bytes: what the document holds once it is
+// loaded.
 #include "BenchMain.h"
 #include "MIDI_Document.h"
 #include "PeakMemory.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -18,6 +25,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <vector>
 
 extern char** environ;
@@ -101,6 +109,61 @@ QString bigFile()
     return path;
 }
 
+// The command-line switch of a first load: bench_midifile --first-load
+// <file> <report> loads the file once and writes the milliseconds it took
+// and the events it read into the report.
+const char FirstLoadSwitch[] = "--first-load";
+
+int firstLoad(const char* file, const char* report)
+{
+    QElapsedTimer timer;
+    timer.start();
+    MIDI_Document doc;
+    const bool loaded = doc.loadFile(QString::fromLocal8Bit(file));
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    QFile out(QString::fromLocal8Bit(report));
+    if (!loaded || !out.open(QIODevice::WriteOnly))
+        return 1;
+    out.write(QByteArray::number(ms, 'f', 3) + ' ' + QByteArray::number(doc.eventCount()));
+    return 0;
+}
+
+void BM_ParseFirstLoad(benchmark::State& state)
+{
+    const QString path = bigFile();
+    if (path.isEmpty()) {
+        state.SkipWithError("csvmidi is not installed (tools/deps)");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("first-load.txt"));
+    const QString self = QCoreApplication::applicationFilePath();
+    std::vector<double> times;
+    std::vector<double> processes;
+    int events = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        QFile::remove(report);
+        QFile in(report);
+        timer.start();
+        const bool ran = run({self, QString::fromLatin1(FirstLoadSwitch), path, report});
+        processes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!ran || !in.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the first load in a new process failed");
+            return;
+        }
+        const QList<QByteArray> fields = in.readAll().split(' ');
+        times.push_back(fields.value(0).toDouble());
+        events = fields.value(1).toInt();
+        state.SetIterationTime(times.back() / 1000);
+    }
+    state.counters["events"] = events;
+    state.counters["first_load_ms"] = MedianOf(times);
+    // The whole process, from its start to its end, as midicsv's is timed.
+    state.counters["process_ms"] = MedianOf(processes);
+    state.counters["events_per_s"] = double(events) / (MedianOf(times) / 1000);
+}
+
 void BM_Parse(benchmark::State& state)
 {
     const QString path = bigFile();
@@ -177,13 +240,19 @@ void BM_Midicsv(benchmark::State& state)
 }
 
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Midicsv)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ParseFirstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+// midicsv runs in a process of its own: its rate is of the time that
+// passes, not of this process's CPU.
+BENCHMARK(BM_Midicsv)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_HeaderOfManyTracks)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // A fresh process that loads once: nothing else runs before the load.
+    if (argc == 4 && std::strcmp(argv[1], FirstLoadSwitch) == 0)
+        return firstLoad(argv[2], argv[3]);
     TestEnvironment env;
     QCoreApplication app(argc, argv);
     return RunRegisteredBenchmarks(argc, argv);

@@ -57,6 +57,9 @@ void Archive::reset()
     m_path.clear();
     m_pos = 0;
     m_fileSize = 0;
+    m_window = QByteArray();
+    m_windowAt = 0;
+    m_devicePos = 0;
     m_sizeMarks.clear();
 }
 
@@ -65,7 +68,9 @@ bool Archive::readFile(const QString& path)
     discard();
     m_failed = false;
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
+    // The archive's window is the only buffer: the device's own would copy
+    // every byte once more and refill itself after every seek.
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     m_fileSize = file->size();
     m_file = std::move(file);
@@ -185,7 +190,8 @@ bool Archive::seek(qint64 position)
         ok = false;
     }
     // A file device never goes past its end; writeExact fills the gap first.
-    if (m_file && !m_file->seek(qMin(position, m_fileSize)))
+    // A read-only file moves only when the next read misses the window.
+    if (m_file && m_mode != Mode::ReadFile && !m_file->seek(qMin(position, m_fileSize)))
         ok = false;
     m_pos = position;
     return ok;
@@ -219,11 +225,49 @@ bool Archive::readExact(char* dst, qint64 count)
         return true;
     if (m_mode == Mode::Memory) {
         std::memcpy(dst, m_constBuffer->data() + m_pos, size_t(count));
-    } else if (m_file->read(dst, count) != count) {
+    } else if (m_mode == Mode::ReadFile ? !readWindowed(dst, count) : m_file->read(dst, count) != count) {
         failRead();
         return false;
     }
     m_pos += count;
+    return true;
+}
+
+bool Archive::readWindowed(char* dst, qint64 count)
+{
+    const qint64 at = m_pos - m_windowAt;
+    if (at >= 0 && at + count <= m_window.size()) {
+        std::memcpy(dst, m_window.constData() + at, size_t(count));
+        return true;
+    }
+    if (count >= WindowSize)
+        return readDevice(m_pos, dst, count);
+    // count is within what is left (readExact checked it).
+    const qint64 n = qMin(WindowSize, m_fileSize - m_pos);
+    m_window.resize(n);
+    m_windowAt = m_pos;
+    if (!readDevice(m_pos, m_window.data(), n)) {
+        m_window.clear();
+        return false;
+    }
+    std::memcpy(dst, m_window.constData(), size_t(count));
+    return true;
+}
+
+bool Archive::readDevice(qint64 position, char* dst, qint64 count)
+{
+    if (m_devicePos != position) {
+        if (!m_file->seek(position))
+            return false;
+        m_devicePos = position;
+    }
+    const qint64 got = m_file->read(dst, count);
+    if (got != count) {
+        // Where a failed or short read left the device is not known.
+        m_devicePos = -1;
+        return false;
+    }
+    m_devicePos += got;
     return true;
 }
 
@@ -375,6 +419,14 @@ QString Archive::readText(int n)
     if (!readExact(field.data(), count))
         return QString();
     return QString::fromLatin1(field.constData(), qsizetype(qstrnlen(field.constData(), size_t(count))));
+}
+
+ChunkTag Archive::readTag()
+{
+    ChunkTag tag;
+    if (readExact(tag.bytes, 4))
+        tag.size = int(qstrnlen(tag.bytes, 4));
+    return tag;
 }
 
 unsigned int Archive::readVarLength()

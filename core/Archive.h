@@ -10,6 +10,18 @@
 
 class QFileDevice;
 
+// The four-character tag of a chunk, as Archive::readTag reads it: its
+// characters before the first zero byte, as readText(4) gives them, held
+// without an allocation (a chunk walk reads one for every chunk).
+struct ChunkTag
+{
+    char bytes[4] = {};
+    int size = 0;
+
+    QLatin1StringView text() const { return QLatin1StringView(bytes, size); }
+    bool operator==(QLatin1StringView other) const { return text() == other; }
+};
+
 // Every integer the stream writes on its own account (<<, writeInt, writeUINT,
 // writeWORD, lengths of strings and buffers, putSize) is big-endian; the "R"
 // readers and writers are the little-endian exceptions that file formats ask
@@ -23,9 +35,18 @@ class QFileDevice;
 // Writing a file goes through a temporary file that replaces the old one only
 // when close() succeeds: a write that failed, a discard() or an archive
 // destroyed without close() leave the old file as it was.
+//
+// A file opened with readFile() is read through a window of it held in
+// memory (WindowSize bytes from where a read last missed it): the chunk walks
+// of the sample and MIDI file readers take a few bytes at a time and move
+// past every chunk, and inside the window neither a read nor a seek reaches
+// the file. A read of a whole window or more goes from the file straight to
+// its destination, so a large sound is not copied twice.
 class Archive
 {
 public:
+    static constexpr qint64 WindowSize = 64 * 1024;
+
     Archive();
     // Reads and writes the buffer itself, from position 0. Writing past its end
     // grows it. The buffer must outlive the archive.
@@ -86,6 +107,7 @@ public:
     // n bytes (n -1: the rest) read whole; the text is the Latin-1 characters
     // before the first zero byte.
     QString readText(int n);
+    ChunkTag readTag(); // four bytes, as readText(4) reads them
     unsigned int readVarLength(); // MIDI variable-length quantity, at most 4 bytes
     // A uint32 length and that many bytes, as writeBuffer wrote them. False, and
     // the buffer emptied, when the length exceeds what is left.
@@ -147,6 +169,11 @@ private:
     // Marks the archive failed and moves to the end, so scanning loops stop.
     void failRead();
     bool readExact(char* dst, qint64 count);
+    // A read-only file: count bytes at m_pos, from the window or the file.
+    bool readWindowed(char* dst, qint64 count);
+    // count bytes of the file at position, moving the device there first
+    // when it stands elsewhere.
+    bool readDevice(qint64 position, char* dst, qint64 count);
     void writeExact(const char* src, qint64 count);
     void putSizeAs(bool bigEndian);
 
@@ -157,6 +184,11 @@ private:
     QString m_path;
     qint64 m_pos = 0;
     qint64 m_fileSize = 0; // file modes: bytes in the file
+    // A read-only file: the bytes of the file from m_windowAt on, and where
+    // the device stands (its next read starts there).
+    QByteArray m_window;
+    qint64 m_windowAt = 0;
+    qint64 m_devicePos = 0;
     QList<qint64> m_sizeMarks;
     bool m_failed = false;
     bool m_mfc = false;

@@ -1,6 +1,7 @@
-// DLS banks on any bytes: the pool holds whole samples of formats a wave can
-// hold (or nothing), every region's sound is a pool entry's or nothing, and
-// the import copies every instrument and sample.
+// DLS banks on any bytes: a refused bank keeps nothing; the pool of a taken
+// one holds whole samples of formats a wave can hold (or nothing), each at a
+// rate a sound plays at, every region's sound is a pool entry's or nothing,
+// and the import copies every instrument and sample.
 #include "Archive.h"
 #include "FuzzSupport.h"
 #include "GIG_Document.h"
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     qint64 held = 0;
     for (const AudioWave& w : std::as_const(doc.wavePool)) {
+        FUZZ_CHECK(w.hasRate());
         FUZZ_CHECK(w.left.isEmpty() || (w.isSupported() && w.left.size() % w.bytes() == 0));
         FUZZ_CHECK(w.right.size() == (w.channels == 2 ? w.left.size() : 0) || w.left.isEmpty());
         held += w.ridevSize();

@@ -4,8 +4,9 @@
 // groups), then the file. A file the tree refuses must leave it exactly as it
 // was, with "Cannot open file" to say why; a file it takes must save back to
 // bytes that load into an empty tree of the same shape and save back the same.
-// The patches it takes keep their bytes stored: making their messages must
-// change nothing they answered, nor the bytes they save to.
+// The patches it takes keep their bytes stored (a type group's empty ones
+// are not made at all): making their messages must change nothing they
+// answered, nor the bytes they save to.
 #include "Archive.h"
 #include "FuzzSupport.h"
 #include "Library.h"
@@ -108,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray saved = save(*tree);
     for (PatchGroup* group : PatchGroupList(tree.get())) {
         for (PatchDump* dump : group->dumps()) {
+            // A type group's empty patch is made when its row is asked for.
+            if (!dump) {
+                FUZZ_CHECK(group->type() == Library::TypeGroup);
+                continue;
+            }
             const qsizetype count = dump->size();
             const QString name = dump->name(false);
             Buffer before;

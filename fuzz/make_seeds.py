@@ -428,11 +428,36 @@ def seeds():
         "oversized": b"RIFF\xff\xff\xff\xffDLS LIST\xff\xff\xff\x7fwvpldata\xf0\xff\xff\xff0123",
     }
 
+    # Shapes that once made readers slow or greedy, kept small: many empty
+    # chunks a reader passes over (or keeps nothing of), and in a MIDI file
+    # an empty header and track again and again (each header empties the
+    # tracks while the track index goes on).
+    junk = [(b"JUNK", b"")] * 400
+    tone = (b"data", bytes(range(8)))
+    s["riff"]["empty_chunks"] = gen_audio_fixtures.riff(b"WAVE", [gen_audio_fixtures.fmt(1, 44100, 16)] + junk + [tone])
+    s["wav"]["empty_chunks"] = s["riff"]["empty_chunks"]
+    s["aiff"]["empty_chunks"] = gen_audio_fixtures.form(
+        b"AIFF", [gen_audio_fixtures.comm(1, 4, 16, 44100)] + junk + [gen_audio_fixtures.ssnd(bytes(range(8)))])
+    midi_chunk = lambda tag, body: tag + struct.pack(">I", len(body)) + body
+    midi_head = midi_chunk(b"MThd", bytes.fromhex("000100010060"))
+    note_track = midi_chunk(b"MTrk", bytes.fromhex("00903C64 60803C00 00FF2F00"))
+    s["smf"] = {
+        "repeated_header": midi_head + note_track + (midi_chunk(b"MThd", b"") + midi_chunk(b"MTrk", b"")) * 200
+        + note_track,
+        "empty_chunks": midi_head + note_track + midi_chunk(b"JUNK", b"") * 400,
+    }
+
     # Instrument files: the multi-sample tests' hand-made banks and program.
     instruments = gen_instrument_fixtures.fixtures()
     for target, folder in (("sf2", "sf2/"), ("dls", "dls/"), ("akp", "akp/")):
         s[target] = {path[len(folder):]: data for path, data in instruments.items()
                      if path.startswith(folder) and not path.endswith(".wav")}
+    sample_header = lambda name, end, rate: name.ljust(20, b"\0") + struct.pack("<5IBbHH", 0, end, 0, end, rate,
+                                                                                60, 0, 0, 1)
+    s["sf2"]["empty_chunks"] = gen_audio_fixtures.riff(b"sfbk", [
+        lst(b"INFO", packed([(b"INAM", b"Junk\0")])),
+        lst(b"sdta", packed([(b"smpl", bytes(8))])),
+        lst(b"pdta", packed(junk + [(b"shdr", sample_header(b"Point", 4, 22050) + sample_header(b"EOS", 0, 0))]))])
 
     off = bytearray(s["esdocument"]["offset_outside"])
     off[132:136] = struct.pack(">I", 0xFFFFFFF0)

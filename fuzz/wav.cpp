@@ -1,7 +1,7 @@
 // The WAV reader on any bytes: a file it refuses has a reason, a file it
-// takes gives a wave of whole samples in a format it can hold, no more loops
-// than the file has room for, and stores and reads back to the same sound,
-// loops and zone.
+// takes gives a wave of whole samples in a format it can hold at a rate a
+// sound plays at, no more loops than the file has room for, and stores and
+// reads back to the same sound, loops and zone.
 #include "Archive.h"
 #include "FuzzSupport.h"
 #include "WAV_Document.h"
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Plain and extensible PCM alike are held, and stored, as tag 1.
     FUZZ_CHECK(doc.formatTag == 1);
     const AudioWave& w = doc.wave;
-    FUZZ_CHECK(w.isSupported());
+    FUZZ_CHECK(w.isSupported() && w.hasRate());
     FUZZ_CHECK(w.left.size() % w.bytes() == 0);
     FUZZ_CHECK(w.right.size() == (w.channels == 2 ? w.left.size() : 0));
     FUZZ_CHECK(qint64(w.ridevSize()) <= qint64(size));

@@ -2,7 +2,6 @@
 
 #include "Archive.h"
 #include "PcmCodec.h"
-#include "VarArgs.h"
 
 #include <climits>
 
@@ -46,12 +45,6 @@ int playModeOf(int loopMode)
 int framePosition(quint32 position)
 {
     return position > quint32(INT_MAX) ? INT_MAX : int(position);
-}
-
-QString unsupportedFormat(const AudioFormat& format)
-{
-    return VarArgs::format(QStringLiteral("Unsupported sample format: %d channels, %d bits"), format.channels,
-                           format.bits);
 }
 
 // True when the zone differs from a new sample's, so the writer keeps it.
@@ -120,7 +113,7 @@ bool AIFF_Document::loadDocument(Archive& ar)
     qint64 soundAt = -1;
     qint64 soundLength = 0;
     for (;;) {
-        const QString id = ar.readText(4);
+        const ChunkTag id = ar.readTag();
         if (ar.eof())
             break;
         const quint32 declared = ar.readUINT();
@@ -149,8 +142,8 @@ bool AIFF_Document::loadDocument(Archive& ar)
                 in.readUINT(); // frame count: the sound's own size decides
                 sample.bits = in.readWORD();
                 sample.rate = in.readFloat80();
-                if (!sample.isSupported()) {
-                    setDocError(unsupportedFormat(sample));
+                if (const QString why = sample.refusal(); !why.isEmpty()) {
+                    setDocError(why);
                     return false;
                 }
             } else if (id == QLatin1String("MARK")) {
@@ -178,7 +171,8 @@ bool AIFF_Document::loadDocument(Archive& ar)
     if (soundAt >= 0) {
         ar.seek(soundAt);
         if (!PcmCodec::readFrames(ar, soundLength, sample, true)) {
-            setDocError(unsupportedFormat(sample));
+            const QString why = sample.refusal();
+            setDocError(why.isEmpty() ? QStringLiteral("The sound cannot be read") : why);
             return false;
         }
     }
@@ -187,8 +181,8 @@ bool AIFF_Document::loadDocument(Archive& ar)
 
 bool AIFF_Document::storeDocument(Archive& ar)
 {
-    if (!sample.isSupported()) {
-        setDocError(unsupportedFormat(sample));
+    if (const QString why = sample.refusal(); !why.isEmpty()) {
+        setDocError(why);
         return false;
     }
     const qint64 frames = PcmCodec::framesSize(sample);

@@ -10,8 +10,8 @@
 // The sound is decoded once the walk is over, with the format of the last
 // "COMM" chunk, wherever the chunks stood; whole frames only. One or two
 // channels of 8 to 32 bits are read, a sample taking whole bytes (12-bit data
-// two, 20-bit data three, as the file stores them); other formats are refused
-// with a reason. Every chunk is read within the bytes it declares and the file
+// two, 20-bit data three, as the file stores them); other formats, and a rate
+// of 0, below 1 Hz, infinite or not a number, are refused with a reason. Every chunk is read within the bytes it declares and the file
 // still holds, so no count or offset in it reaches beyond.
 //
 // Writing: "FORM" size "AIFF", "COMM" 18 (channels, frames, bits, rate as an
@@ -39,7 +39,7 @@ public:
     AIFF_Document();
 
     // False when the file is not "FORM", ends within its header, is AIFC or
-    // has a format a wave cannot hold. A file that ends early or has a broken
+    // has a format or rate a wave cannot hold. A file that ends early or has a broken
     // chunk header keeps what was read before it.
     bool loadDocument(Archive& ar) override;
     // False, writing nothing, when the sample's format cannot be stored.

@@ -38,6 +38,11 @@ bool AKP_Document::storeDocument(Archive& ar)
     return true;
 }
 
+bool AKP_Document::keepsChunk(const RIFF_Chunk& list, QLatin1StringView id) const
+{
+    return &list == &root && id == QLatin1String("kgrp");
+}
+
 QString AKP_Document::soundPath(const QString& folder, const QString& name)
 {
     // The name comes from the file: one naming another folder ("../x",

@@ -30,6 +30,8 @@ public:
     bool loadDocument(Archive& ar) override;
     // Writes nothing.
     bool storeDocument(Archive& ar) override;
+    // Every top-level "kgrp"; every other chunk is passed over.
+    bool keepsChunk(const RIFF_Chunk& list, QLatin1StringView id) const override;
 
     Instruments instruments; // after loading, exactly one; owned
 

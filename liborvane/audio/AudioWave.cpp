@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -246,6 +247,30 @@ bool AudioFormat::isSupported() const
     return (channels == 1 || channels == 2) && bits >= 8 && bits <= 32;
 }
 
+bool AudioFormat::hasRate() const
+{
+    // Not a number fails both comparisons.
+    return rate >= 1.0 && rate <= std::numeric_limits<double>::max();
+}
+
+QString AudioFormat::refusal() const
+{
+    if (!isSupported())
+        return VarArgs::format(QStringLiteral("Unsupported sample format: %d channels, %d bits"), channels, bits);
+    return rateRefusal();
+}
+
+QString AudioFormat::rateRefusal() const
+{
+    if (hasRate())
+        return QString();
+    if (std::isnan(rate))
+        return QStringLiteral("Unsupported sample rate: not a number");
+    if (std::isinf(rate))
+        return QStringLiteral("Unsupported sample rate: infinite");
+    return QStringLiteral("Unsupported sample rate: %1 Hz").arg(rate);
+}
+
 QString AudioFormat::printMonoStereo() const
 {
     if (channels == 1)
@@ -257,6 +282,8 @@ QString AudioFormat::printMonoStereo() const
 
 QString AudioFormat::toString() const
 {
+    if (!hasRate())
+        return VarArgs::format(QStringLiteral("unknown rate %dbit %s"), bits, printMonoStereo());
     return VarArgs::format(QStringLiteral("%.1fkHz %dbit %s"), rate / 1000.0, bits, printMonoStereo());
 }
 

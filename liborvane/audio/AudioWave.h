@@ -42,9 +42,19 @@ public:
     // One or two channels of 8 to 32 bits: what a wave can hold and the
     // writers can store.
     bool isSupported() const;
+    // A rate a sound plays at: 1 Hz or more, and finite (a file may give 0,
+    // or, as an 80-bit float, not a number or infinity).
+    bool hasRate() const;
+    // Why a reader refuses the format and a writer does not store it: a
+    // channel count or width a wave cannot hold, or a rate no sound plays
+    // at, named without printing it as a number that is none. "" when
+    // neither.
+    QString refusal() const;
+    // The rate's part of refusal() alone.
+    QString rateRefusal() const;
 
     QString printMonoStereo() const; // "mono", "stereo" or the channel count
-    QString toString() const;        // "44.1kHz 16bit mono"
+    QString toString() const;        // "44.1kHz 16bit mono"; "unknown rate 16bit mono" without hasRate()
 };
 
 class AudioWave : public AudioFormat

@@ -33,7 +33,11 @@ bool GIG_Document::loadDocument(Archive& ar)
     clearDocument();
     if (!RIFF_Document::loadDocument(ar))
         return false;
-    readWavePool();
+    if (const QString why = readWavePool(); !why.isEmpty()) {
+        setDocError(why);
+        clearDocument();
+        return false;
+    }
 
     RIFF_List* lins = root.getList(QStringLiteral("lins"));
     if (lins == nullptr)
@@ -51,11 +55,11 @@ bool GIG_Document::loadDocument(Archive& ar)
     return true;
 }
 
-void GIG_Document::readWavePool()
+QString GIG_Document::readWavePool()
 {
     RIFF_List* pool = root.getList(QStringLiteral("wvpl"));
     if (pool == nullptr)
-        return;
+        return QString();
     wavePool.reserve(pool->size());
     for (RIFF_Chunk* entry : std::as_const(*pool)) {
         // Positions in the pool are those of the entries, empty ones too.
@@ -68,11 +72,14 @@ void GIG_Document::readWavePool()
             ar.readValueR(4); // byte rate
             ar.readValueR(2); // block alignment
             wave.bits = int(ar.readValueR(2));
+            if (const QString why = wave.rateRefusal(); !why.isEmpty())
+                return why + QStringLiteral(" (wave %1 of the wave pool)").arg(wavePool.size() + 1);
         }
         if (RIFF_Chunk* data = entry->getChunk(QStringLiteral("data")))
             wave.fromPCM(data->data);
         wavePool.append(wave);
     }
+    return QString();
 }
 
 Sample* GIG_Document::readRegion(RIFF_Chunk& region) const

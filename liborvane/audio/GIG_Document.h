@@ -3,7 +3,8 @@
 //
 // The wave pool ("wvpl") becomes one AudioWave per entry in file order,
 // whatever its format tag says (every wave is taken as integer PCM; a
-// channel count or width a wave cannot hold leaves that entry empty). Each
+// channel count or width a wave cannot hold leaves that entry empty; a rate
+// of 0 refuses the file). Each
 // instrument of "lins" takes its name from its "INFO"/"INAM" (empty without
 // one) and each region of its "lrgn" becomes a Sample: key and velocity
 // ranges from "rgnh", root key and the first loop from "wsmp", and the sound
@@ -28,13 +29,15 @@ public:
 
     // Deletes the instruments, empties the pool and the tree.
     void clearDocument() override;
-    // False only for a file that is not RIFF.
+    // False for a file that is not RIFF, and, with the reason, for a pool
+    // entry whose format gives a rate of 0: no sound plays at it.
     bool loadDocument(Archive& ar) override;
 
     Instruments instruments;     // file order; owned, each with its samples
     Vector<AudioWave> wavePool;  // one per pool entry, file order
 
 private:
-    void readWavePool();
+    // The reason a pool entry is refused; "" when none is.
+    QString readWavePool();
     Sample* readRegion(RIFF_Chunk& region) const;
 };

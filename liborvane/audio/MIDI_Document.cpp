@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -251,21 +252,36 @@ MidiTracks::~MidiTracks()
 const MidiTrack& MidiTracks::at(qsizetype i) const
 {
     static const MidiTrack empty;
-    return i >= 0 && i < qsizetype(m_made.size()) ? *m_made[size_t(i)] : empty;
+    if (m_made.empty())
+        return empty;
+    // Most files make every track from the first one made on: the track is
+    // then where its index says; else it is looked for.
+    const qsizetype k = i - m_index.front();
+    if (k >= 0 && k < qsizetype(m_index.size()) && m_index[size_t(k)] == i)
+        return *m_made[size_t(k)];
+    const auto it = std::lower_bound(m_index.cbegin(), m_index.cend(), i);
+    return it != m_index.cend() && *it == i ? *m_made[size_t(it - m_index.cbegin())] : empty;
 }
 
 void MidiTracks::deleteAll()
 {
     qDeleteAll(m_made);
     m_made.clear();
+    m_index.clear();
     m_declared = 0;
+    m_reached = 0;
 }
 
-MidiTrack* MidiTracks::make(qsizetype i)
+void MidiTracks::reach(qsizetype i)
 {
-    while (qsizetype(m_made.size()) <= i)
-        m_made.push_back(new MidiTrack);
-    return m_made[size_t(i)];
+    m_reached = std::max(m_reached, i + 1);
+}
+
+void MidiTracks::place(qsizetype i, MidiTrack* track)
+{
+    reach(i);
+    m_made.push_back(track);
+    m_index.push_back(i);
 }
 
 // --- MIDI_Document: file ------------------------------------------------
@@ -312,7 +328,7 @@ bool MIDI_Document::loadDocument(Archive& ar)
             setDocError(QStringLiteral("The MIDI file ends inside a chunk header"));
             return false;
         }
-        const QString tag = ar.readText(4);
+        const ChunkTag tag = ar.readTag();
         const quint32 length = ar.readUINT();
         // A chunk that claims more than the file holds is cut to what is there.
         const qint64 kept = std::min<qint64>(length, ar.remaining());
@@ -355,15 +371,18 @@ QString MIDI_Document::readTrack(const QByteArray& body, int trackIndex)
     // Offsets into a block of twice the chunk must fit 32 bits.
     if (body.size() > 0x7FFFFFF0)
         return QStringLiteral("Track %1 is too large").arg(trackIndex + 1);
-    // Track chunks before any header, or beyond the header's count, make
-    // tracks of their own: their events are not dropped.
-    MidiTrack* track = m_tracks.make(trackIndex);
+    // Track chunks before any header, or beyond the header's count, give
+    // tracks of their own: their events are not dropped. An empty chunk
+    // makes none.
+    m_tracks.reach(trackIndex);
+    if (body.isEmpty())
+        return QString();
+    auto track = std::make_unique<MidiTrack>();
     MidiEvents& events = track->events;
     QByteArray& block = events.m_block;
-    const qsizetype first = block.size();
-    block.resize(first + 2 * body.size());
+    block.resize(2 * body.size());
     auto* const start = reinterpret_cast<uchar*>(block.data());
-    Packer out{start + first};
+    Packer out{start};
     TrackReader in{reinterpret_cast<const uchar*>(body.constData()),
                    reinterpret_cast<const uchar*>(body.constData()) + body.size()};
     // A typical event takes three bytes of the chunk.
@@ -379,12 +398,17 @@ QString MIDI_Document::readTrack(const QByteArray& body, int trackIndex)
         }
         events.m_offsets.push_back(quint32(at - start));
     }
-    block.resize(out.out - start);
-    block.squeeze();
-    events.m_offsets.shrink_to_fit();
+    // The events read before a data byte without a status stay, as
+    // everything read before a failure does.
+    if (!events.isEmpty()) {
+        block.resize(out.out - start);
+        block.squeeze();
+        events.m_offsets.shrink_to_fit();
+        track->rewind();
+        m_tracks.place(trackIndex, track.release());
+    }
     if (r == EventRead::NoStatus)
         return QStringLiteral("Track %1 holds a data byte where a status byte is due").arg(trackIndex + 1);
-    track->rewind();
     return QString();
 }
 

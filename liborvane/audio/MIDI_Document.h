@@ -139,9 +139,11 @@ struct MidiTrack
 };
 
 // The tracks of a file: as many as its header declares, or as its track
-// chunks fill if they are more. A track is only made when a track chunk
-// fills it (or one after it): a header may declare 65,535 tracks in a file
-// of a few bytes. The tracks not made read as empty ones.
+// chunks reach if they are more. A track is only made when a track chunk
+// gives it events: a header may declare 65,535 tracks in a file of a few
+// bytes, and a file may hold a great many empty track chunks, or a new header
+// before each (the index of the next track goes on counting past a header).
+// The tracks not made read as empty ones.
 class MidiTracks
 {
 public:
@@ -150,7 +152,7 @@ public:
     MidiTracks& operator=(const MidiTracks&) = delete;
     ~MidiTracks();
 
-    qsizetype size() const { return std::max(m_declared, qsizetype(m_made.size())); }
+    qsizetype size() const { return std::max(m_declared, m_reached); }
     bool isEmpty() const { return size() == 0; }
     // The track at i, 0 <= i < size(); an empty track for one not made.
     const MidiTrack& at(qsizetype i) const;
@@ -163,13 +165,18 @@ public:
 private:
     friend class MIDI_Document;
 
-    // Deletes every track made and forgets the declared count.
+    // Deletes every track made and forgets the declared and reached counts.
     void deleteAll();
-    // The track at i, made (with the empty ones before it) when it is not.
-    MidiTrack* make(qsizetype i);
+    // Counts the track at i as reached by a track chunk.
+    void reach(qsizetype i);
+    // Takes over track as the track at i; i is above every index made since
+    // the last deleteAll().
+    void place(qsizetype i, MidiTrack* track);
 
-    std::vector<MidiTrack*> m_made; // owned; the tracks 0 .. made - 1
+    std::vector<MidiTrack*> m_made; // owned; the tracks made, by ascending index
+    std::vector<qsizetype> m_index; // the index of each track made
     qsizetype m_declared = 0;       // the header's count
+    qsizetype m_reached = 0;        // one past the highest index a track chunk reached
 };
 
 struct MidiMarker

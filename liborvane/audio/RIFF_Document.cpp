@@ -3,6 +3,7 @@
 #include "Archive.h"
 #include "PcmCodec.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -31,30 +32,41 @@ void RIFF_Chunk::clearList()
 
 bool RIFF_Chunk::read(Archive& ar, int level)
 {
-    return read(ar, level, ar.size(), nullptr);
+    ChunkHeader header;
+    return header.read(ar, ar.size(), parent) && readBody(ar, header, level, nullptr);
 }
 
-bool RIFF_Chunk::read(Archive& ar, int level, qint64 end, const RIFF_Document* owner)
+bool RIFF_Chunk::ChunkHeader::read(Archive& ar, qint64 end, const RIFF_Chunk* parent)
 {
     if (ar.remaining() < HeaderSize) {
         // The file ends inside the header: the chunk is lost.
         ar.seek(ar.size());
         return false;
     }
-    id = ar.readText(4);
-    const qint64 declared = ar.readValueR(4);
+    id = ar.readTag();
+    declared = ar.readValueR(4);
     // The pad byte of an odd size belongs to the chunk's room in the file.
     const qint64 rounded = declared + (declared & 1);
     const qint64 room = qMin(rounded, qMax<qint64>(0, qMin<qint64>(end, ar.size()) - ar.pos()));
     size = qint32(qMin<qint64>(room, INT_MAX - 1));
     offset = ar.pos();
-    const qint64 chunkEnd = offset + size;
     // The file ends before the chunk does (not the list around it).
-    const bool cutByFile = chunkEnd < ar.pos() + rounded && chunkEnd >= ar.size();
+    cutByFile = offset + size < ar.pos() + rounded && offset + size >= ar.size();
+    isList = id == QLatin1String("LIST") && !isInfoList(parent) && size >= 4;
+    // A list is known by its list type.
+    if (isList)
+        id = ar.readTag();
+    return true;
+}
 
-    const bool isList = id == QLatin1String("LIST") && !isInfoList(parent) && size >= 4;
-    if (!isList) {
-        const int held = int(qMin<qint64>(declared, size));
+bool RIFF_Chunk::readBody(Archive& ar, const ChunkHeader& header, int level, const RIFF_Document* owner)
+{
+    id = QString(header.id.text());
+    size = header.size;
+    offset = header.offset;
+    const qint64 chunkEnd = offset + size;
+    if (!header.isList) {
+        const int held = int(qMin<qint64>(header.declared, size));
         if (owner == nullptr || owner->readsData(*this)) {
             PcmCodec::allocateUnset(data, held);
             if (held > 0 && !ar.readRaw(data.data(), held))
@@ -63,27 +75,41 @@ bool RIFF_Chunk::read(Archive& ar, int level, qint64 end, const RIFF_Document* o
         ar.seek(chunkEnd);
         return true;
     }
-
-    id = ar.readText(4);
     if (level >= MaxDepth) {
         // Deeper than any real file nests: kept, but not descended into.
         ar.seek(chunkEnd);
         return true;
     }
     while (!ar.reached(chunkEnd)) {
-        if (chunkEnd - ar.pos() < HeaderSize && !cutByFile) {
+        if (chunkEnd - ar.pos() < HeaderSize && !header.cutByFile) {
             // Too few bytes for another header: filler up to the list's end.
             // (A file that ends there instead has lost the rest of the list.)
             ar.seek(chunkEnd);
             break;
         }
-        auto* sub = new RIFF_Chunk(this);
-        if (!sub->read(ar, level + 1, chunkEnd, owner)) {
-            delete sub;
+        if (!readSubChunk(ar, level + 1, chunkEnd, owner))
             return false;
-        }
-        list.append(sub);
     }
+    return true;
+}
+
+bool RIFF_Chunk::readSubChunk(Archive& ar, int level, qint64 end, const RIFF_Document* owner)
+{
+    ChunkHeader header;
+    if (!header.read(ar, end, this))
+        return false;
+    // A chunk the format never looks at is passed over unread: a file of
+    // many small chunks costs no memory for those.
+    if (owner != nullptr && !owner->keepsChunk(*this, header.id.text())) {
+        ar.seek(header.offset + header.size);
+        return true;
+    }
+    auto* sub = new RIFF_Chunk(this);
+    if (!sub->readBody(ar, header, level, owner)) {
+        delete sub;
+        return false;
+    }
+    list.append(sub);
     return true;
 }
 
@@ -131,12 +157,10 @@ bool RIFF_Document::loadDocument(Archive& ar)
         return false;
     ar.readValueR(4); // the whole file is read, whatever the header says
     root.id = ar.readText(4);
+    // A chunk cut by the end of the file ends the walk; what was read
+    // before it stays.
     do {
-        auto* chunk = new RIFF_Chunk(&root);
-        if (chunk->read(ar, 1, ar.size(), this))
-            root.list.append(chunk);
-        else
-            delete chunk;
+        root.readSubChunk(ar, 1, ar.size(), this);
     } while (!ar.eof());
     return true;
 }
@@ -145,6 +169,29 @@ bool RIFF_Document::readsData(const RIFF_Chunk& chunk) const
 {
     Q_UNUSED(chunk);
     return true;
+}
+
+bool RIFF_Document::keepsChunk(const RIFF_Chunk& list, QLatin1StringView id) const
+{
+    Q_UNUSED(list);
+    Q_UNUSED(id);
+    return true;
+}
+
+bool RIFF_Document::isLookedUp(const RIFF_Chunk& list, QLatin1StringView id,
+                               std::initializer_list<ChunkPath> paths) const
+{
+    for (const ChunkPath& path : paths) {
+        if (id != QLatin1StringView(path.id))
+            continue;
+        const bool inPlace = path.list == nullptr ? &list == &root
+                                                  : list.parent == &root && list.id == QLatin1StringView(path.list);
+        // getChunk finds the first of an id: a later one is never looked up.
+        if (inPlace && std::none_of(list.list.cbegin(), list.list.cend(),
+                                    [id](const RIFF_Chunk* kept) { return kept->id == id; }))
+            return true;
+    }
+    return false;
 }
 
 bool RIFF_Document::storeDocument(Archive& ar)

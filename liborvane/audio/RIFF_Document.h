@@ -3,9 +3,11 @@
 //
 // The format documents built on it (WAV, SoundFont, DLS, Akai programs) let
 // it read the whole file, then pick the chunks they need by their
-// four-character identifiers. A "LIST" chunk takes its list type as its
-// identifier and holds its sub-chunks; inside an "INFO" list every sub-chunk
-// is data, whatever its identifier. Sizes are little-endian.
+// four-character identifiers; those that look up only a few say which
+// (keepsChunk), and the others are passed over unread. A "LIST" chunk takes
+// its list type as its identifier and holds its sub-chunks; inside an "INFO"
+// list every sub-chunk is data, whatever its identifier. Sizes are
+// little-endian.
 //
 // Nothing in the file is trusted: a chunk never holds more bytes than the
 // list around it and the file have left, a size field is never allocated
@@ -18,13 +20,15 @@
 // Every chunk owns its sub-chunks; the document's root owns the whole tree.
 #pragma once
 
+#include "Archive.h"
 #include "Buffer.h"
 #include "Containers.h"
 #include "Document.h"
 
 #include <QString>
 
-class Archive;
+#include <initializer_list>
+
 class RIFF_Chunk;
 class RIFF_Document;
 
@@ -72,8 +76,28 @@ public:
 
 private:
     friend class RIFF_Document;
-    // Within end; owner, when given, decides which data chunks are read.
-    bool read(Archive& ar, int level, qint64 end, const RIFF_Document* owner);
+
+    // A chunk's header as read, its room cut to the list around it and the
+    // file.
+    struct ChunkHeader
+    {
+        ChunkTag id; // a list's list type
+        qint64 declared = 0;
+        qint64 offset = 0;
+        qint32 size = 0;
+        bool cutByFile = false; // the file ends before the chunk's room does
+        bool isList = false;
+
+        // Within end, under parent. False when the data ends inside it.
+        bool read(Archive& ar, qint64 end, const RIFF_Chunk* parent);
+    };
+
+    // Takes the header and reads what follows it; owner, when given, decides
+    // which chunks are kept and which data chunks are read. False as read().
+    bool readBody(Archive& ar, const ChunkHeader& header, int level, const RIFF_Document* owner);
+    // The next chunk within end into this list, or past it when owner does
+    // not keep it. False as read().
+    bool readSubChunk(Archive& ar, int level, qint64 end, const RIFF_Document* owner);
 };
 
 class RIFF_Document : public Document
@@ -94,8 +118,26 @@ public:
     // that streams a large chunk from the file itself (at its offset) says
     // no for it; the chunk then stands in the tree with its size and no data.
     virtual bool readsData(const RIFF_Chunk& chunk) const;
+    // Whether loading keeps a chunk (a list: by its list type) that would
+    // stand in list. A format that looks up only some chunks says no for the
+    // others: they are passed over unread, so a file of a great many small
+    // chunks costs no memory for them. Every chunk by default.
+    virtual bool keepsChunk(const RIFF_Chunk& list, QLatin1StringView id) const;
 
     RIFF_Chunk root; // id: the form type ("WAVE", "sfbk", ...); list: the top-level chunks
+
+protected:
+    // A chunk a format looks up with getChunk: its id, and the id of the
+    // top-level list that holds it (null: the top level itself).
+    struct ChunkPath
+    {
+        const char* list;
+        const char* id;
+    };
+    // keepsChunk for a format that looks up only the chunks of paths: true
+    // for the first chunk of one of those places and ids, the one getChunk
+    // finds.
+    bool isLookedUp(const RIFF_Chunk& list, QLatin1StringView id, std::initializer_list<ChunkPath> paths) const;
 };
 
 // The first four bytes of the file followed by the four at offset 8 ("RIFFWAVE",

@@ -219,6 +219,13 @@ bool SF2_Document::loadDocument(Archive& ar)
     return true;
 }
 
+bool SF2_Document::keepsChunk(const RIFF_Chunk& list, QLatin1StringView id) const
+{
+    return isLookedUp(list, id,
+                      {{nullptr, "INFO"}, {"INFO", "INAM"}, {nullptr, "sdta"}, {"sdta", "smpl"}, {nullptr, "pdta"},
+                       {"pdta", "shdr"}, {"pdta", "inst"}, {"pdta", "ibag"}, {"pdta", "igen"}});
+}
+
 void SF2_Document::readSamples(const Buffer& table)
 {
     Archive ar(table);

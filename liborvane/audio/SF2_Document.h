@@ -117,6 +117,8 @@ public:
     void clearDocument() override;
     // False only for a file that is not RIFF.
     bool loadDocument(Archive& ar) override;
+    // The chunks looked up; every other chunk is passed over.
+    bool keepsChunk(const RIFF_Chunk& list, QLatin1StringView id) const override;
 
     // Keybanks of all instruments together.
     int ridevKeybanks() const;

@@ -23,21 +23,16 @@ const char SubFormatTail[] = "\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
 constexpr int SamplerHeaderSize = 36;
 constexpr int LoopSize = 24;
 
-// A format tag as the registry of tags writes it: "0x0003".
-QString hexTag(int tag)
+// A format tag or sub-format as the registry of tags writes it, the word as
+// the file holds it, unsigned: "0x0003", "0xFFFE", "0xEFBEADDE".
+QString hexTag(quint32 tag)
 {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(tag, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-QString unsupportedTag(int tag)
+QString unsupportedTag(quint32 tag)
 {
     return QStringLiteral("Unsupported WAV format ") + hexTag(tag);
-}
-
-QString unsupportedFormat(const AudioFormat& format)
-{
-    return VarArgs::format(QStringLiteral("Unsupported sample format: %d channels, %d bits"), format.channels,
-                           format.bits);
 }
 
 // The rate as the header's unsigned integer, truncated.
@@ -82,7 +77,7 @@ bool WAV_Document::loadDocument(Archive& ar)
             setDocError(unsupportedTag(formatTag) + QStringLiteral(" without its sub-format"));
             return false;
         }
-        const int subFormat = int(header.readValueR(SubFormatAt, 4));
+        const quint32 subFormat = header.readValueR(SubFormatAt, 4);
         if (header.bytes().mid(SubFormatAt + 4, 12) != QByteArrayView(SubFormatTail, 12)) {
             setDocError(unsupportedTag(formatTag) + QStringLiteral(" of an unknown sub-format"));
             return false;
@@ -100,8 +95,8 @@ bool WAV_Document::loadDocument(Archive& ar)
     wave.rate = double(format.readValueR(4));
     format.skip(4 + 2); // byte rate and block alignment follow from the rest
     wave.bits = int(format.readValueR(2));
-    if (!wave.isSupported()) {
-        setDocError(unsupportedFormat(wave));
+    if (const QString why = wave.refusal(); !why.isEmpty()) {
+        setDocError(why);
         return false;
     }
     // The chunk's own size, without the pad byte, bounds the sound.
@@ -141,10 +136,15 @@ bool WAV_Document::readsData(const RIFF_Chunk& chunk) const
     return !(chunk.parent == &root && chunk.id == QLatin1String("data"));
 }
 
+bool WAV_Document::keepsChunk(const RIFF_Chunk& list, QLatin1StringView id) const
+{
+    return isLookedUp(list, id, {{nullptr, "fmt "}, {nullptr, "data"}, {nullptr, "smpl"}, {nullptr, "inst"}});
+}
+
 bool WAV_Document::storeDocument(Archive& ar)
 {
-    if (!wave.isSupported()) {
-        setDocError(unsupportedFormat(wave));
+    if (const QString why = wave.refusal(); !why.isEmpty()) {
+        setDocError(why);
         return false;
     }
     const qint64 frames = PcmCodec::framesSize(wave);

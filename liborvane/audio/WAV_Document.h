@@ -2,16 +2,17 @@
 // "smpl" chunk and the key and velocity zone of an "inst" chunk.
 //
 // Reading goes through the chunk tree; "fmt ", "data", "smpl" and "inst" are
-// looked up among the top-level chunks only. The sound is read from the file
-// into the wave directly, so the tree's "data" chunk holds no bytes. Integer
-// PCM is read: format tag 1, and the extensible tag 0xFFFE whose sub-format
-// is integer PCM (the document then holds tag 1, as it stores the sound).
+// looked up among the top-level chunks only, and no other chunk is kept. The
+// sound is read from the file into the wave directly, so the tree's "data"
+// chunk holds no bytes. Integer PCM is read: format tag 1, and the extensible
+// tag 0xFFFE whose sub-format is integer PCM (the document then holds tag 1,
+// as it stores the sound).
 // Compressed and floating-point files, and extensible ones of any other
-// sub-format, are refused with "Unsupported WAV format" and the tag. One or
-// two channels of 8 to 32 bits are read; other layouts are refused with a
-// reason. The sound is cut to
-// whole frames, and no count in the file makes the reader take more than its
-// chunk holds.
+// sub-format, are refused with "Unsupported WAV format" and the tag (each
+// as the unsigned word the file holds). One or two channels of 8 to 32 bits
+// at a rate of 1 Hz or more are read; other layouts, and a rate of 0, are
+// refused with a reason. The sound is cut to whole frames, and no count in
+// the file makes the reader take more than its chunk holds.
 //
 // Writing produces the file directly, all numbers little-endian:
 //   "RIFF" size "WAVE", "fmt " 16 (tag, channels, rate, byte rate, block
@@ -57,7 +58,7 @@ public:
     // False with "File does not contain data" without top-level "fmt " and
     // "data"; false with "Unsupported WAV format 0x0003" (the tag, and for
     // the extensible tag its sub-format) for anything but integer PCM; false
-    // with a reason for a channel count or width a wave cannot hold.
+    // with a reason for a channel count, width or rate a wave cannot hold.
     bool loadDocument(Archive& ar) override;
     // False, writing nothing, when the wave's format cannot be stored.
     bool storeDocument(Archive& ar) override;
@@ -66,6 +67,8 @@ public:
     // The sound goes from the file straight into the wave: the top-level
     // "data" chunk keeps no copy of it.
     bool readsData(const RIFF_Chunk& chunk) const override;
+    // The top-level chunks looked up; every other chunk is passed over.
+    bool keepsChunk(const RIFF_Chunk& list, QLatin1StringView id) const override;
 
     // "WaveFormat=1 44.1kHz 16bit mono Size=<bytes>\nLeft=<hex>"
     QString toString() const;

@@ -7,7 +7,8 @@
 
 PatchDump* PatchDumpItem::dump() const
 {
-    return group ? group->patchDumpAt(row) : nullptr;
+    // A patch not made is empty, and so never a duplicate.
+    return group ? group->madeDumpAt(row) : nullptr;
 }
 
 bool PatchDumpItem::isValid() const

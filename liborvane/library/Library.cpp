@@ -203,6 +203,16 @@ bool PatchGroup::addPatchDump(PatchDump* dump, int index)
 
 PatchDump* PatchGroup::patchDumpAt(int row) const
 {
+    PatchDump* dump = madeDumpAt(row);
+    if (!dump && row >= 0 && row < m_dumps.size() && type() == TypeGroup && m_device) {
+        dump = m_device->createPatchDump(m_patchType);
+        m_dumps[row] = dump;
+    }
+    return dump;
+}
+
+PatchDump* PatchGroup::madeDumpAt(int row) const
+{
     return row >= 0 && row < m_dumps.size() ? m_dumps.at(row) : nullptr;
 }
 
@@ -307,7 +317,8 @@ void TypePatchGroup::removeEmptyPatches()
     ints rows;
     for (int row = 0; row < m_dumps.size(); ++row) {
         PatchDump* dump = m_dumps.at(row);
-        if (dump && dump->isEmpty()) {
+        // A null is an empty patch not made yet.
+        if (!dump || dump->isEmpty()) {
             delete dump;
             rows.append(row);
         }

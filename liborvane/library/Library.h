@@ -4,7 +4,10 @@
 // patch dumps of one patch type. A bank group mirrors one bank of the
 // instrument slot for slot (row r is program r; an empty slot is a dump without
 // messages). A type group is a list of patches of one type that grows and
-// shrinks. The root of a tree is the document a library view shows.
+// shrinks; an empty patch read from a file (no messages, no comment) stands
+// in its list as a null until something asks for its row (patchDumpAt),
+// which makes it then, so that a file of a great many empty records costs no
+// object for each. The root of a tree is the document a library view shows.
 //
 // Ownership: a node owns its children and a group owns its dumps; deleting the
 // root frees the whole tree. Lookups and patchDumpAt hand out pointers the tree
@@ -193,7 +196,9 @@ public:
     // The patch type of every dump, in the device's numbering; -1 for a bank
     // the device does not know.
     int patchType() const { return m_patchType; }
-    // The dumps in row order, owned by the group.
+    // The dumps in row order, owned by the group; nulls among them as they
+    // stand (a type group's empty patches not made yet, a bank group's slots
+    // of a type the device makes no dumps of).
     VectorEx<PatchDump*>& dumps() { return m_dumps; }
     const VectorEx<PatchDump*>& dumps() const { return m_dumps; }
 
@@ -212,8 +217,12 @@ public:
     // -1 (or any index outside 0..rows) appends, otherwise the dump is
     // inserted at that row. False when nothing was added.
     bool addPatchDump(PatchDump* dump, int index = -1);
-    // The dump at row, or null outside the rows.
+    // The dump at row, or null outside the rows; a type group's empty patch
+    // is made here when it was not yet (the group changes no other way).
     PatchDump* patchDumpAt(int row) const;
+    // The dump at row as it stands, made or not: for reading through many
+    // rows without making the empty ones (a null reads as an empty patch).
+    PatchDump* madeDumpAt(int row) const;
     // Hands a dump built elsewhere (received, imported) to the row: the dump
     // already there takes its messages and comment, so the row keeps its
     // object, and dump is deleted. False, and dump deleted all the same, for a
@@ -256,7 +265,9 @@ protected:
     void writeRecord(Archive& ar);
 
     int m_patchType;
-    VectorEx<PatchDump*> m_dumps;
+    // Mutable: patchDumpAt makes a type group's empty patches when asked,
+    // also through a const group (on the GUI thread, as every change).
+    mutable VectorEx<PatchDump*> m_dumps;
     bool m_trackMoves = false;
     QList<PatchDump*> m_previousOrder; // the rows before the last move
     ints m_moveMap;                    // old row -> new row of the last move
@@ -319,6 +330,7 @@ public:
     void toArchive(Archive& ar) override;
     // Runs when the group's record was found, before its dumps are read.
     virtual void onLoadName() {}
-    // Appends a dump per dump record of the record the file stands at.
+    // Appends a row per dump record of the record the file stands at; an
+    // empty patch's row holds a null until it is asked for.
     virtual bool loadGroup(LibraryReader& file);
 };

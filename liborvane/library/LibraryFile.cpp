@@ -165,6 +165,16 @@ bool LibraryReader::readDump(PatchDump* dump)
     return true;
 }
 
+bool LibraryReader::skipEmptyDump()
+{
+    if (m_ar.remaining() < MinDumpRecord || m_data.readValue(int(m_ar.pos()), 4) != 0 ||
+        m_data.readValue(int(m_ar.pos()) + 4, 4) != 0)
+        return false;
+    dumpPassed();
+    m_ar.skip(MinDumpRecord);
+    return true;
+}
+
 void LibraryReader::skipDump()
 {
     dumpPassed();
@@ -254,11 +264,12 @@ struct LibraryState : DocumentState
     {
         BulkDump::Content content;
         QString comment;
+        bool made = false; // false for a null dump of the tree
     };
     struct Group
     {
         PatchGroup* group;
-        QList<Dump> dumps; // a null dump of the tree keeps an empty entry
+        QList<Dump> dumps;
     };
     QList<Group> groups; // every group of the tree, in tree order
 };
@@ -276,7 +287,7 @@ std::shared_ptr<const DocumentState> Library::saveState()
         kept.dumps.reserve(group->dumps().size());
         for (const PatchDump* dump : std::as_const(group->dumps())) {
             if (dump)
-                kept.dumps.append({dump->content(), dump->comment()});
+                kept.dumps.append({dump->content(), dump->comment(), true});
             else
                 kept.dumps.append(LibraryState::Dump());
         }
@@ -312,6 +323,11 @@ bool Library::restoreState(const DocumentState& state)
         static_cast<TypePatchGroup*>(group)->onLoadName();
         group->dumps().reserve(kept.dumps.size());
         for (const LibraryState::Dump& was : kept.dumps) {
+            // An empty patch not made stays so.
+            if (!was.made) {
+                group->dumps().append(nullptr);
+                continue;
+            }
             PatchDump* dump = device ? device->createPatchDump(group->patchType()) : nullptr;
             if (!dump)
                 continue;
@@ -448,18 +464,27 @@ bool TypePatchGroup::loadGroup(LibraryReader& file)
         return true;
     m_dumps.reserve(m_dumps.size() + count);
     bool ok = true;
+    PatchDump* dump = nullptr; // made for the next record that holds a patch
     for (int i = 0; i < count; ++i) {
-        PatchDump* dump = m_device ? m_device->createPatchDump(m_patchType) : nullptr;
+        if (!dump)
+            dump = m_device ? m_device->createPatchDump(m_patchType) : nullptr;
         if (!dump) {
             // A type the device cannot hold: the record is passed over.
             file.skipDump();
             ok = false;
             continue;
         }
+        // An empty patch is made when its row is first asked for.
+        if (file.skipEmptyDump()) {
+            m_dumps.append(nullptr);
+            continue;
+        }
         if (file.readDump(dump))
             m_dumps.append(dump);
         else
             delete dump;
+        dump = nullptr;
     }
+    delete dump;
     return ok;
 }

@@ -73,6 +73,10 @@ public:
     // were and is counted as trimmed.
     bool readDump(PatchDump* dump);
     void skipDump();
+    // Passes over the next dump record when it is an empty patch (no bytes
+    // and no comment, what an empty slot or patch is stored as) and says so;
+    // otherwise reads nothing.
+    bool skipEmptyDump();
 
     // What the reading of dumps could not keep.
     int notConverted() const { return m_notConverted; }

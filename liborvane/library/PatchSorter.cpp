@@ -100,7 +100,7 @@ void PatchSorter::sortByName(QList<PatchDump*>& dumps) const
     for (qsizetype row = 0; row < dumps.size(); ++row) {
         PatchDump* dump = dumps.at(row);
         if (!dump) {
-            rowName[size_t(row)] = NoDump;
+            rowName[size_t(row)] = m_nullIsEmpty ? EmptySlot : NoDump;
             continue;
         }
         QString name = dump->name(false);

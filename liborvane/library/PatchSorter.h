@@ -24,7 +24,12 @@ class PatchSorter : public Sorter
 {
 public:
     // column: 0 name, 2 category, 3 comment; any other compares all equal.
-    PatchSorter(int column, bool ascending) : Sorter(column, ascending) {}
+    // A null dump is a slot without a dump, or with nullIsEmpty (the list of
+    // a type group) an empty patch not made yet, sorted as an empty slot.
+    PatchSorter(int column, bool ascending, bool nullIsEmpty = false)
+        : Sorter(column, ascending), m_nullIsEmpty(nullIsEmpty)
+    {
+    }
 
     struct Key
     {
@@ -46,4 +51,6 @@ public:
 
 private:
     void sortByName(QList<PatchDump*>& dumps) const;
+
+    bool m_nullIsEmpty;
 };

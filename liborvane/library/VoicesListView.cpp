@@ -314,7 +314,7 @@ void VoicesListView::sort(int column, bool ascending)
     if (!group)
         return;
     QList<PatchDump*> order = group->dumps();
-    PatchSorter(column, ascending).sort(order);
+    PatchSorter(column, ascending, group->type() == Library::TypeGroup).sort(order);
     applyOrder(group, order);
 }
 
@@ -334,7 +334,7 @@ void VoicesListView::sortSelected(int column)
     selected.reserve(rows.size());
     for (int row : std::as_const(rows))
         selected.append(group->dumps().at(row));
-    PatchSorter(column, true).sort(selected);
+    PatchSorter(column, true, group->type() == Library::TypeGroup).sort(selected);
     QList<PatchDump*> order = group->dumps();
     for (qsizetype i = 0; i < rows.size(); ++i)
         order[rows.at(i)] = selected.at(i);

@@ -300,7 +300,8 @@ void ParamSearchDlg::loadGroups(const QString& filter)
         const unsigned short word = bankGroup ? static_cast<const BankPatchGroup*>(group)->bank().word() : 0;
         const int count = group->itemCount();
         for (int r = 0; r < count; ++r) {
-            PatchDump* dump = group->patchDumpAt(r);
+            // An empty patch not made has no name to match.
+            PatchDump* dump = group->madeDumpAt(r);
             const QString text = dump ? dump->name(true) : QString();
             if (isUnnamed(text) || !match(text, category, name))
                 continue;

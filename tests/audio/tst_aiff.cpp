@@ -7,6 +7,8 @@
 #include "Encoding.h"
 #include "TestEnvironment.h"
 
+#include <cmath>
+
 using namespace AudioFixtures;
 
 namespace {
@@ -180,14 +182,32 @@ void TestAiff::widthsBetweenBytes()
 void TestAiff::refusals_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("not FORM") << riffFile("AIFF", "");
-    QTest::newRow("ends after the size") << QByteArray("FORM\0\0\0\0", 8);
-    QTest::newRow("ends after the form type") << formFile("AIFF", "");
-    QTest::newRow("AIFC") << formFile("AIFC", formChunk("COMM", QByteArray(22, '\0')));
-    QTest::newRow("no channels") << formFile("AIFF", aiffComm(0, 1, 16, 44100));
-    QTest::newRow("3 channels") << formFile("AIFF", aiffComm(3, 1, 16, 44100));
-    QTest::newRow("4 bits") << formFile("AIFF", aiffComm(1, 1, 4, 44100));
-    QTest::newRow("40 bits") << formFile("AIFF", aiffComm(1, 1, 40, 44100));
+    QTest::addColumn<QString>("error");
+    QTest::newRow("not FORM") << riffFile("AIFF", "") << QString();
+    QTest::newRow("ends after the size") << QByteArray("FORM\0\0\0\0", 8) << QString();
+    QTest::newRow("ends after the form type") << formFile("AIFF", "") << QString();
+    QTest::newRow("AIFC") << formFile("AIFC", formChunk("COMM", QByteArray(22, '\0'))) << QString();
+    QTest::newRow("no channels") << formFile("AIFF", aiffComm(0, 1, 16, 44100))
+                                 << "Unsupported sample format: 0 channels, 16 bits";
+    QTest::newRow("3 channels") << formFile("AIFF", aiffComm(3, 1, 16, 44100))
+                                << "Unsupported sample format: 3 channels, 16 bits";
+    QTest::newRow("4 bits") << formFile("AIFF", aiffComm(1, 1, 4, 44100))
+                            << "Unsupported sample format: 1 channels, 4 bits";
+    QTest::newRow("40 bits") << formFile("AIFF", aiffComm(1, 1, 40, 44100))
+                             << "Unsupported sample format: 1 channels, 40 bits";
+    // No sound plays at these rates, and none is printed as "nan".
+    QTest::newRow("rate 0") << formFile("AIFF", aiffComm(1, 1, 16, 0)) << "Unsupported sample rate: 0 Hz";
+    QTest::newRow("rate below 1 Hz") << formFile("AIFF", aiffComm(1, 1, 16, 0.5))
+                                     << "Unsupported sample rate: 0.5 Hz";
+    QTest::newRow("negative rate") << formFile("AIFF", aiffComm(1, 1, 16, -44100))
+                                   << "Unsupported sample rate: -44100 Hz";
+    QTest::newRow("rate not a number") << formFile("AIFF", aiffComm(1, 1, 16, std::nan("")))
+                                       << "Unsupported sample rate: not a number";
+    QTest::newRow("infinite rate") << formFile("AIFF", aiffComm(1, 1, 16, HUGE_VAL))
+                                   << "Unsupported sample rate: infinite";
+    // A "COMM" cut before its rate reads a rate of 0.
+    QTest::newRow("no rate") << formFile("AIFF", formChunk("COMM", QByteArray::fromHex("00010000000100 10")))
+                             << "Unsupported sample rate: 0 Hz";
 }
 
 void TestAiff::refusals()
@@ -195,6 +215,7 @@ void TestAiff::refusals()
     QFETCH(QByteArray, file);
     AIFF_Document doc;
     QVERIFY(!loadBytes(doc, file));
+    QTEST(doc.docError(), "error");
     QVERIFY(!doc.sample.isValid());
 
     // The committed AIFC file (uncompressed) is refused as well.

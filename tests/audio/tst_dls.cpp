@@ -111,6 +111,17 @@ void TestDls::damagedBanks()
     QCOMPARE(QList<int>({shortRegion.keyLow, shortRegion.keyHigh, shortRegion.rootKey, shortRegion.loopMode}),
              QList<int>({5, 0, 50, 0}));
     QVERIFY(!shortRegion.isValid());
+
+    // A wave of rate 0 in the pool: no sound plays at it, and the bank is
+    // refused with the reason, keeping nothing.
+    const auto wave = [](quint32 rate) {
+        return riffChunk("LIST", "wave" + wavFmt(1, rate, 16) + riffChunk("data", QByteArray(4, '\1')));
+    };
+    QVERIFY(!loadBytes(doc, riffFile("DLS ", riffChunk("LIST", "wvpl" + wave(22050) + wave(0)) +
+                                                 riffChunk("LIST", "lins" + ins))));
+    QCOMPARE(doc.docError(), QStringLiteral("Unsupported sample rate: 0 Hz (wave 2 of the wave pool)"));
+    QCOMPARE(doc.wavePool.size(), 0);
+    QCOMPARE(doc.instruments.size(), 0);
 }
 
 void TestDls::agreesWithDlsdump()

@@ -144,6 +144,10 @@ void TestWave::formats_data()
     QTest::newRow("no channels") << 44100.0 << 16 << 0 << 2 << 0 << "44.1kHz 16bit 0" << false;
     QTest::newRow("4 bits") << 44100.0 << 4 << 1 << 1 << 44100 << "44.1kHz 4bit mono" << false;
     QTest::newRow("no bits") << 44100.0 << 0 << 1 << 0 << 0 << "44.1kHz 0bit mono" << false;
+    // A rate no sound plays at is not printed as a number.
+    QTest::newRow("rate 0") << 0.0 << 16 << 1 << 2 << 0 << "unknown rate 16bit mono" << true;
+    QTest::newRow("rate not a number") << std::nan("") << 16 << 2 << 2 << 0 << "unknown rate 16bit stereo" << true;
+    QTest::newRow("infinite rate") << HUGE_VAL << 16 << 1 << 2 << INT_MAX << "unknown rate 16bit mono" << true;
 }
 
 void TestWave::formats()

@@ -99,6 +99,10 @@ void TestWavFile::refusals_data()
                                 << "Unsupported WAV format 0x0011";
     QTest::newRow("extensible float") << riffFile("WAVE", extensibleFmt(2, 32, 3) + data)
                                       << "Unsupported WAV format 0xFFFE, sub-format 0x0003";
+    // The sub-format is the unsigned 32-bit word the file holds.
+    QTest::newRow("extensible, sub-format of the high bit")
+        << riffFile("WAVE", extensibleFmt(2, 16, 0xEFBEADDE) + data)
+        << "Unsupported WAV format 0xFFFE, sub-format 0xEFBEADDE";
     QTest::newRow("extensible, foreign GUID")
         << riffFile("WAVE", extensibleFmt(2, 16, 1, "000010008000 00AA00389B72") + data)
         << "Unsupported WAV format 0xFFFE of an unknown sub-format";
@@ -114,6 +118,7 @@ void TestWavFile::refusals_data()
                             << "Unsupported sample format: 1 channels, 4 bits";
     QTest::newRow("short fmt") << riffFile("WAVE", riffChunk("fmt ", le(1, 2)) + data)
                                << "Unsupported sample format: 0 channels, 0 bits";
+    QTest::newRow("rate 0") << riffFile("WAVE", wavFmt(1, 0, 16) + data) << "Unsupported sample rate: 0 Hz";
 }
 
 void TestWavFile::refusals()

@@ -154,6 +154,7 @@ private slots:
     void readOnlyBuffer();
     void fileWriteCommitsOnlyOnClose();
     void fileOpenFailures();
+    void fileReadsAgreeWithMemoryAcrossWindows();
     void tempFile();
     void documentLoadAndStore();
     void documentFailedStoreKeepsOldFile();
@@ -516,6 +517,55 @@ void TestArchive::fileOpenFailures()
     QVERIFY(!ar.writeFile(dir.filePath(QStringLiteral("no/such/folder/x.all"))));
     QVERIFY(!ar.isOpen());
     QCOMPARE(ar.readInt(), 0);
+}
+
+void TestArchive::fileReadsAgreeWithMemoryAcrossWindows()
+{
+    // A file of three and a half windows read as a chunk walk reads it:
+    // small reads, seeks forward and back (inside the window and out of
+    // it), reads that straddle a window's end, reads of a window or more
+    // that go past it, a read at the very end and one beyond. The file gives
+    // what the same bytes in memory give, read for read.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("windows.bin"));
+    QByteArray bytes(int(Archive::WindowSize * 7 / 2), Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char& c : bytes) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    Buffer memory;
+    memory.setBytes(bytes);
+
+    Archive fromFile;
+    QVERIFY(fromFile.readFile(path));
+    Archive fromMemory(static_cast<const Buffer&>(memory));
+    const qint64 size = bytes.size();
+    const qint64 w = Archive::WindowSize;
+    // (seek to, read count) pairs; -1: read on from where the last read ended.
+    const QList<std::pair<qint64, qint64>> steps{
+        {0, 8},          {-1, 12},        {w - 4, 8},         {100, 4},      {w * 2 + 7, 3},
+        {w - 1, w + 2},  {-1, 5},         {w / 2, 2 * w},     {-1, 1},       {size - 3, 3},
+        {-1, 1},         {size - 10, 20}, {5, 6},             {size, 0},     {3 * w, w / 2 - 1}};
+    for (const auto& [at, count] : steps) {
+        if (at >= 0)
+            QCOMPARE(fromFile.seek(at), fromMemory.seek(at));
+        QByteArray a(int(count), '\0');
+        QByteArray b(int(count), '\0');
+        QCOMPARE(fromFile.readRaw(a.data(), count), fromMemory.readRaw(b.data(), count));
+        QCOMPARE(a, b);
+        QCOMPARE(fromFile.pos(), fromMemory.pos());
+        QCOMPARE(fromFile.failed(), fromMemory.failed());
+    }
+    // The readers of numbers and texts on a fresh pass.
+    QVERIFY(fromFile.seek(w - 2) && fromMemory.seek(w - 2));
+    QCOMPARE(fromFile.readUINT(), fromMemory.readUINT());
+    QCOMPARE(fromFile.readValueR(3), fromMemory.readValueR(3));
+    QCOMPARE(fromFile.readText(w), fromMemory.readText(w));
+    QCOMPARE(fromFile.pos(), fromMemory.pos());
 }
 
 void TestArchive::tempFile()

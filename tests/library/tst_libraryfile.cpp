@@ -3,6 +3,7 @@
 // kind, which are refused whole.
 #include "Archive.h"
 #include "Library.h"
+#include "PatchSorter.h"
 #include "Prompts.h"
 #include "TestEnvironment.h"
 #include "TestSysex.h"
@@ -89,8 +90,8 @@ bool load(Library& tree, const QByteArray& bytes)
 QStringList fileNames(const PatchGroup* group)
 {
     QStringList list;
-    for (PatchDump* dump : group->dumps())
-        list.append(dump->name(false));
+    for (int row = 0; row < group->itemCount(); ++row)
+        list.append(group->patchDumpAt(row)->name(false));
     return list;
 }
 
@@ -172,6 +173,7 @@ private slots:
     void otherModelIsConverted();
     void bytesThatAreNoMessagesAreCounted();
     void failedSaveKeepsTheOldFile();
+    void emptyPatchesWaitUntilAskedFor();
 };
 
 void TestLibraryFile::roundTrip()
@@ -452,6 +454,48 @@ void TestLibraryFile::failedSaveKeepsTheOldFile()
 
     // A folder that does not exist takes nothing either.
     QVERIFY(!tree->storeFile(dir.filePath(QStringLiteral("no/such/folder.all"))));
+}
+
+void TestLibraryFile::emptyPatchesWaitUntilAskedFor()
+{
+    // A type record's empty patches (no bytes and no comment) stand in the
+    // list as nulls until their rows are asked for; one with a comment is
+    // a patch like any other.
+    MidiDevice* dev = m_device.get();
+    const QByteArray file = FileWriter(QStringLiteral("Lib ES"))
+                                .type(QStringLiteral("Normal Voices"),
+                                      {named("a"), {}, {QByteArray(), QStringLiteral("note")}, {}, named("b")})
+                                .type(QStringLiteral("Drum Kits"), {})
+                                .bytes();
+    auto tree = typeTree(dev);
+    QVERIFY(load(*tree, file));
+    PatchGroup* voices = group(tree.get(), 0);
+    QCOMPARE(voices->itemCount(), 5);
+    QCOMPARE(tree->nonEmptyPatchesCount(), 5);
+    QVERIFY(!voices->dumps().at(1) && voices->dumps().at(2) && !voices->dumps().at(3));
+    QCOMPARE(save(*tree), file);
+    const auto state = tree->saveState();
+
+    // Asked for, a row makes its empty patch, and keeps it.
+    PatchDump* made = voices->patchDumpAt(1);
+    QVERIFY(made && made->isEmpty() && made->comment().isEmpty());
+    QCOMPARE(voices->dumps().at(1), made);
+    QCOMPARE(voices->patchDumpAt(1), made);
+    QCOMPARE(save(*tree), file);
+    // An undo step puts back the rows as they stood.
+    QVERIFY(tree->restoreState(*state));
+    QVERIFY(!voices->dumps().at(1) && !voices->dumps().at(3));
+    QCOMPARE(save(*tree), file);
+
+    // Sorted, they go with the empty slots, after the patches, in their
+    // order.
+    QList<PatchDump*> order = voices->dumps();
+    const QList<PatchDump*> rows = order;
+    PatchSorter(0, true, true).sort(order);
+    QCOMPARE(order, (QList<PatchDump*>{rows[0], rows[4], rows[1], rows[2], rows[3]}));
+    // Dropping the empty patches drops them too.
+    voices->removeEmptyPatches();
+    QCOMPARE(fileNames(voices), (QStringList{"a", "b"}));
 }
 
 ORVANE_TEST_GUILESS_MAIN(TestLibraryFile)

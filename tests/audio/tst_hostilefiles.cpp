@@ -1,0 +1,179 @@
+// Files shaped to make a reader slow or greedy (HostileFiles.h): each loads,
+// and what the load costs is bounded by the file's size in counts that do not
+// depend on the machine (WorkCost.h). A reader that makes work for every
+// earlier track or record (quadratic) runs past the bound of allocations; one
+// that reads or moves in the file for every small chunk, past the bound of
+// calls that reach the file; one that keeps an object for every empty chunk
+// or record, past the bound of heap. The library file is here with the sample
+// and MIDI files: it is read the same way, and its shape is the same (many
+// records of nothing).
+#include "AIFF_Document.h"
+#include "Archive.h"
+#include "HostileFiles.h"
+#include "Library.h"
+#include "MIDI_Document.h"
+#include "PatchDump.h"
+#include "SF2_Document.h"
+#include "TestEnvironment.h"
+#include "Vesk.h"
+#include "VeskAll_Library.h"
+#include "WAV_Document.h"
+#include "WorkCost.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace hostile {
+
+// Checks a loaded document; "" when it holds what the file does.
+using Check = std::function<QString(Document&)>;
+using Make = std::function<Document*()>;
+
+// A document holds what was expected when every pair is equal.
+QString expect(std::initializer_list<std::pair<qint64, qint64>> pairs)
+{
+    QStringList wrong;
+    int i = 0;
+    for (const auto& [got, wanted] : pairs) {
+        if (got != wanted)
+            wrong.append(QStringLiteral("#%1: %2, not %3").arg(i).arg(got).arg(wanted));
+        ++i;
+    }
+    return wrong.join(QStringLiteral("; "));
+}
+
+// The sound of the sample files' shapes.
+QString tinySound(const AudioWave& wave)
+{
+    return expect({{wave.sampleLength(), HostileFiles::TinySoundFrames}, {qint64(wave.rate), 44100}});
+}
+
+// What a load may cost beyond what grows with the file: the archive's read
+// window, the file's device, the document's first blocks.
+constexpr qint64 HeapAllowance = 256 * 1024;
+constexpr qint64 AllocationAllowance = 1000;
+constexpr qint64 FileCallAllowance = 16;
+
+} // namespace hostile
+
+Q_DECLARE_METATYPE(hostile::Check)
+Q_DECLARE_METATYPE(hostile::Make)
+
+class TestHostileFiles : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Vesk> m_device;
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { m_device = std::make_unique<Vesk>(); }
+    void cleanupTestCase() { m_device.reset(); }
+
+    void loadsInBoundedWork_data();
+    void loadsInBoundedWork();
+};
+
+void TestHostileFiles::loadsInBoundedWork_data()
+{
+    using namespace hostile;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Make>("make");
+    QTest::addColumn<Check>("check");
+
+    const Make midi = [] { return new MIDI_Document; };
+    int pairs = 0;
+    const QByteArray repeated = HostileFiles::RepeatedHeaderMidi(96 * 1024, &pairs);
+    // Every header empties the tracks and the index goes on: the last track
+    // is the one after all the pairs, and only it holds events.
+    QTest::newRow("MIDI: an empty header and track, again and again")
+        << repeated << midi << Check([pairs](Document& d) {
+               const auto& doc = static_cast<MIDI_Document&>(d);
+               return expect({{doc.tracks().size(), pairs + 2},
+                              {doc.eventCount(), 3},
+                              {doc.tracks().at(pairs + 1).events.size(), 3}});
+           });
+    QTest::newRow("MIDI: 100,000 empty chunks of another tag")
+        << HostileFiles::TinyChunksMidi(100000) << midi << Check([](Document& d) {
+               const auto& doc = static_cast<MIDI_Document&>(d);
+               return expect({{doc.tracks().size(), 1}, {doc.eventCount(), 3}});
+           });
+    QTest::newRow("MIDI: a header of 65,535 tracks")
+        << HostileFiles::ManyTracksHeader() << midi << Check([](Document& d) {
+               const auto& doc = static_cast<MIDI_Document&>(d);
+               return expect({{doc.tracks().size(), 65535}, {doc.eventCount(), 1}});
+           });
+
+    QTest::newRow("WAV: 100,000 empty chunks")
+        << HostileFiles::TinyChunksWav(100000) << Make([] { return new WAV_Document; })
+        << Check([](Document& d) { return tinySound(static_cast<WAV_Document&>(d).wave); });
+    QTest::newRow("SF2: 100,000 empty chunks in the tables' list")
+        << HostileFiles::TinyChunksSf2(100000) << Make([] { return new SF2_Document; })
+        << Check([](Document& d) {
+               const auto& doc = static_cast<SF2_Document&>(d);
+               if (doc.name != QLatin1String("Hostile") || doc.samples.size() != 1)
+                   return QStringLiteral("\"%1\", %2 samples").arg(doc.name).arg(doc.samples.size());
+               return expect({{doc.samples.first()->wave.sampleLength(), HostileFiles::TinySoundFrames}});
+           });
+    QTest::newRow("AIFF: 100,000 empty chunks")
+        << HostileFiles::TinyChunksAiff(100000) << Make([] { return new AIFF_Document; })
+        << Check([](Document& d) { return tinySound(static_cast<AIFF_Document&>(d).sample); });
+
+    // Saved again, the file is the same bytes.
+    const QByteArray library = HostileFiles::EmptyRecordsLibrary(m_device->originalName(), 120000);
+    QTest::newRow("Voice Library: 120,000 empty patches")
+        << library << Make([this] { return new VeskVLib_Library(m_device.get()); })
+        << Check([library](Document& d) {
+               auto& tree = static_cast<Library&>(d);
+               auto* voices = static_cast<PatchGroup*>(tree.children().at(0));
+               const PatchDump* first = voices->patchDumpAt(0);
+               Buffer saved;
+               Archive ar(saved);
+               tree.storeDocument(ar);
+               return expect({{voices->itemCount(), 120000},
+                              {first && first->isEmpty(), true},
+                              {saved.bytes() == library, true}});
+           });
+}
+
+void TestHostileFiles::loadsInBoundedWork()
+{
+    using namespace hostile;
+    QFETCH(QByteArray, bytes);
+    QFETCH(Make, make);
+    QFETCH(Check, check);
+    QVERIFY(bytes.size() < 1024 * 1024);
+    const QString path = m_dir.filePath(QStringLiteral("hostile"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    std::unique_ptr<Document> doc(make());
+    bool loaded = false;
+    const WorkCost cost = MeasureWork([&] { loaded = doc->loadFile(path); });
+    QVERIFY2(loaded, qPrintable(doc->docError()));
+    const QString wrong = check(*doc);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    const qint64 size = bytes.size();
+    qInfo("%lld bytes: %lld reads of %lld bytes, %lld seeks, heap peak %lld, %lld allocations", size, cost.reads,
+          cost.bytesRead, cost.seeks, cost.peakHeap, cost.allocations);
+    // The file is read in windows, not asked again (or moved in) for every
+    // chunk.
+    QVERIFY2(cost.reads >= 0, "the process's read counts are not there");
+    QVERIFY2(cost.reads + cost.seeks <= FileCallAllowance + size / Archive::WindowSize,
+             qPrintable(QStringLiteral("%1 reads, %2 seeks").arg(cost.reads).arg(cost.seeks)));
+    QVERIFY2(cost.bytesRead <= 2 * size + Archive::WindowSize, qPrintable(QString::number(cost.bytesRead)));
+    if (!WorkCost::watchesHeap())
+        return;
+    // No more than an allocation for every chunk or record of the smallest
+    // size, and no more heap than eight times the file.
+    QVERIFY2(cost.allocations <= AllocationAllowance + size / 8, qPrintable(QString::number(cost.allocations)));
+    QVERIFY2(cost.peakHeap <= HeapAllowance + 8 * size, qPrintable(QString::number(cost.peakHeap)));
+}
+
+ORVANE_TEST_GUILESS_MAIN(TestHostileFiles)
+#include "tst_hostilefiles.moc"

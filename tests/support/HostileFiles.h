@@ -1,0 +1,44 @@
+// Files shaped to make a reader slow or greedy, generated here (nothing of
+// them is stored), for the hostile-file tests and the benchmark that times
+// the same shapes. Each is a file its reader takes: what it holds besides the
+// hostile part is named with each, for the checks.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace HostileFiles {
+
+// A format-1 header of one track and a track of a note, then pairs of an
+// empty header chunk and an empty track chunk up to about size bytes, then
+// a last track of the same note: 3 events in the track at index pairs + 1.
+QByteArray RepeatedHeaderMidi(qsizetype size, int* pairs = nullptr);
+
+// The same header and track of a note (3 events), then that many empty
+// chunks of a tag the reader passes over.
+QByteArray TinyChunksMidi(int chunks);
+
+// A header that declares 65,535 tracks, and one track chunk of an
+// end-of-track event: 26 bytes.
+QByteArray ManyTracksHeader();
+
+// "fmt " of 16-bit mono PCM at 44,100 Hz, that many empty chunks, then a
+// "data" chunk of TinySoundFrames frames.
+QByteArray TinyChunksWav(int chunks);
+
+// A SoundFont bank named "Hostile" whose "pdta" list holds that many empty
+// chunks before its one sample header (and the terminal one), its pool
+// TinySoundFrames points.
+QByteArray TinyChunksSf2(int chunks);
+
+// "COMM" of 16-bit mono at 44,100 Hz, that many empty chunks, then "SSND" of
+// TinySoundFrames frames.
+QByteArray TinyChunksAiff(int chunks);
+
+constexpr int TinySoundFrames = 4;
+
+// A library file of type records for the model: "Normal Voices" with that
+// many empty patches (8 bytes each), then "Drum Kits" with none.
+QByteArray EmptyRecordsLibrary(const QString& model, int records);
+
+} // namespace HostileFiles
