@@ -55,7 +55,7 @@ bool MySignal::wait(int ms, bool* stopped)
             m_cleared.wait(&m_mutex, deadline);
             continue;
         }
-        const QDeadlineTimer slice(std::chrono::milliseconds(WaitWatch::PollMs));
+        const QDeadlineTimer slice{std::chrono::milliseconds(WaitWatch::PollMs)};
         m_cleared.wait(&m_mutex, qMin(slice, deadline));
         if (m_clearedUpTo >= awaited || deadline.hasExpired())
             continue;
