@@ -21,8 +21,7 @@ bool ReadBackOrder::take(int data)
     dropLost(now());
     if (m_out.empty())
         return true;
-    const quint64 answered = m_out.front().number;
-    m_out.pop_front();
+    const quint64 answered = m_out.takeFirst().number;
     // The latest change's read-back, or a request after it, shows; an
     // earlier request's answer tells of what that change has replaced.
     return answered >= m_latestChange;
@@ -31,7 +30,7 @@ bool ReadBackOrder::take(int data)
 void ReadBackOrder::dropLost(qint64 time)
 {
     while (!m_out.empty() && time - m_out.front().sentMs > AnswerLostMs)
-        m_out.pop_front();
+        m_out.removeFirst();
 }
 
 qint64 ReadBackOrder::now()

@@ -30,8 +30,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 
-#include <deque>
 #include <functional>
 
 class ReadBackOrder
@@ -68,7 +68,9 @@ private:
         quint64 number; // counted from 1
         qint64 sentMs;
     };
-    std::deque<Request> m_out;  // requests not answered yet, oldest first
+    // Requests not answered yet, oldest first. Empty, it holds no memory:
+    // every control of a window has one from its start.
+    QList<Request> m_out;
     quint64 m_sent = 0;         // requests sent so far
     quint64 m_latestChange = 0; // the number of the latest change's read-back
     Clock m_clock;
