@@ -1,11 +1,12 @@
 // The librarian's documents: new, save (an untitled one asks where, from the
 // user's documents folder), close (a modified one asks first), open (a file
-// already open comes to the front, a file that is no library opens nothing),
-// undo and redo, a file handed over by a second start, the search, and the
-// export of the patch names.
+// already open comes to the front, a file that is no library or cannot be
+// read opens nothing), undo and redo, a file handed over by a second start,
+// the search, and the export of the patch names.
 #include "LibrarianRig.h"
 #include "LibraryFixture.h"
 
+#include "FaultyFiles.h"
 #include "Library.h"
 #include "ParamSearchDlg.h"
 #include "PatchDump.h"
@@ -102,6 +103,31 @@ private slots:
         QVERIFY(window->views().isEmpty());
         QCOMPARE(prompts.count(ScriptedPrompts::Kind::Error), 2);
         QVERIFY(prompts.calls().at(0).text.startsWith(QLatin1String("Cannot open file")));
+    }
+
+    // A file whose read fails is refused with the system's reason, once: it
+    // is not read again as the other kind of library.
+    void unreadableFileOpensNothing()
+    {
+        LibrarianRig rig(*bus);
+        auto window = rig.build();
+        ScriptedPrompts prompts;
+        prompts.script(ScriptedPrompts::Kind::FileSave, path("unreadable.vlib"));
+        window->newFile(1);
+        QVERIFY(window->currentLibraryView()->saveAs());
+        window->closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QString file = path("unreadable.lib");
+        QVERIFY(QFile::rename(path("unreadable.vlib"), file));
+
+        FaultyFiles faulty;
+        faulty.failRead(file, 1);
+        window->openFile(file);
+        QVERIFY(window->views().isEmpty());
+        QCOMPARE(prompts.count(ScriptedPrompts::Kind::Error), 1);
+        QCOMPARE(prompts.last(ScriptedPrompts::Kind::Error).text,
+                 QStringLiteral("Cannot read file\n\n%1\n\n%2").arg(GetCompactPath(file), FaultyFiles::Reason));
+        QCOMPARE(faulty.reads(file), 1);
     }
 
     void secondStartHandsItsFileOver()
