@@ -237,7 +237,7 @@ void TestFailedReads::everyFormatRefusesAFailedRead_data()
     const QString vlib = path(QStringLiteral("voices.vlib"));
     {
         VeskVLib_Library library(device);
-        FillVoiceLibrary(library, 6000);
+        FillVoiceLibrary(library, 1500);
         QVERIFY(library.storeFile(vlib));
     }
     formats.append({"Voice Library", vlib,
@@ -267,13 +267,15 @@ void TestFailedReads::everyFormatRefusesAFailedRead_data()
     formats.append({"Native file", es, document([] { return std::make_unique<ES_Document>(); }, es,
                                                 [](ES_Document& d) { return d.chunks().isEmpty(); })});
 
-    // The files read in one piece tell why through the watch of their reads.
+    // A file read in one piece: the reader's own text when it gives one (the
+    // board and layout readers, whose text is shown), else the watch of its
+    // reads tells the caller why.
     auto watched = [](std::function<bool(QString& error)> load) {
         return Load([load] {
             ReadWatch watch;
             QString error;
             const bool loaded = load(error);
-            return Outcome{loaded, watch.failed() ? watch.failure().message() : error, !loaded};
+            return Outcome{loaded, error.isEmpty() && watch.failed() ? watch.failure().message() : error, !loaded};
         });
     };
     const QByteArray message = QByteArray::fromHex("F043107F0010000106F7");

@@ -9,6 +9,7 @@
 #include "FaultyFiles.h"
 #include "Library.h"
 #include "ParamSearchDlg.h"
+#include "Paths.h"
 #include "PatchDump.h"
 
 #include <QMdiArea>
@@ -23,6 +24,16 @@ class TestLibrarianDocuments : public QObject
     QTemporaryDir dir;
 
     QString path(const char* name) { return dir.filePath(QLatin1String(name)); }
+
+    // A new Voice Library, saved as the file and closed.
+    static void saveVoiceLibrary(VeskLib& window, ScriptedPrompts& prompts, const QString& file)
+    {
+        prompts.script(ScriptedPrompts::Kind::FileSave, file);
+        window.newFile(1);
+        QVERIFY(window.currentLibraryView()->saveAs());
+        window.closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
 private slots:
     void initTestCase()
@@ -112,11 +123,7 @@ private slots:
         LibrarianRig rig(*bus);
         auto window = rig.build();
         ScriptedPrompts prompts;
-        prompts.script(ScriptedPrompts::Kind::FileSave, path("unreadable.vlib"));
-        window->newFile(1);
-        QVERIFY(window->currentLibraryView()->saveAs());
-        window->closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        saveVoiceLibrary(*window, prompts, path("unreadable.vlib"));
         const QString file = path("unreadable.lib");
         QVERIFY(QFile::rename(path("unreadable.vlib"), file));
 
@@ -135,11 +142,7 @@ private slots:
         LibrarianRig rig(*bus);
         auto window = rig.build();
         ScriptedPrompts prompts;
-        prompts.script(ScriptedPrompts::Kind::FileSave, path("handed.vlib"));
-        window->newFile(1);
-        QVERIFY(window->currentLibraryView()->saveAs());
-        window->closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        saveVoiceLibrary(*window, prompts, path("handed.vlib"));
         window->onInstanceData(path("handed.vlib"));
         QCOMPARE(window->views().size(), 1);
         QCOMPARE(window->currentLibraryView()->documentType(), 1);
