@@ -1,5 +1,6 @@
 #include "Archive.h"
 
+#include "FileOpener.h"
 #include "Paths.h"
 
 #include <QDir>
@@ -67,10 +68,10 @@ bool Archive::readFile(const QString& path)
 {
     discard();
     m_failed = false;
-    auto file = std::make_unique<QFile>(path);
-    // The archive's window is the only buffer: the device's own would copy
-    // every byte once more and refill itself after every seek.
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    m_readError.clear();
+    // Unbuffered: the archive's window is the only buffer.
+    std::unique_ptr<QFile> file = FileOpener::current()->openForReading(path);
+    if (!file->isOpen())
         return false;
     m_fileSize = file->size();
     m_file = std::move(file);
@@ -83,6 +84,7 @@ bool Archive::writeFile(const QString& path)
 {
     discard();
     m_failed = false;
+    m_readError.clear();
     auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly))
         return false;
@@ -96,6 +98,7 @@ QString Archive::openTempFile(const QString& prefix)
 {
     discard();
     m_failed = false;
+    m_readError.clear();
     auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QLatin1Char('/') +
                                                  SafeFolderName(prefix) + QStringLiteral("XXXXXX"));
     file->setAutoRemove(true);
@@ -111,6 +114,7 @@ void Archive::openBuffer(Buffer& buffer)
 {
     discard();
     m_failed = false;
+    m_readError.clear();
     m_buffer = &buffer;
     m_constBuffer = &buffer;
     m_mode = Mode::Memory;
@@ -120,6 +124,7 @@ void Archive::openBuffer(const Buffer& buffer)
 {
     discard();
     m_failed = false;
+    m_readError.clear();
     m_constBuffer = &buffer;
     m_mode = Mode::Memory;
 }
@@ -211,23 +216,46 @@ void Archive::failRead()
         seek(size());
 }
 
+void Archive::failDevice(const QString& reason)
+{
+    m_failed = true;
+    if (!m_readError.isEmpty())
+        return;
+    const ReadFailure failure = ReadFailure::of(m_path, reason);
+    m_readError = failure.reason;
+    ReadWatch::report(failure);
+}
+
 bool Archive::readExact(char* dst, qint64 count)
 {
+    // Whatever fails, the caller finds zeros where the bytes would be.
+    auto fail = [&] {
+        if (dst && count > 0)
+            std::memset(dst, 0, size_t(count));
+        return false;
+    };
     if (count < 0 || !canRead()) {
         m_failed = true;
         return false;
     }
-    if (count > remaining()) {
+    // After a refused read the stream is not trusted again.
+    if (!m_readError.isEmpty() || count > remaining()) {
         failRead();
-        return false;
+        return fail();
     }
     if (count == 0)
         return true;
     if (m_mode == Mode::Memory) {
         std::memcpy(dst, m_constBuffer->data() + m_pos, size_t(count));
-    } else if (m_mode == Mode::ReadFile ? !readWindowed(dst, count) : m_file->read(dst, count) != count) {
+    } else if (m_mode == Mode::ReadFile) {
+        if (!readWindowed(dst, count)) {
+            failRead();
+            return fail();
+        }
+    } else if (const qint64 got = m_file->read(dst, count); got != count) {
+        failDevice(got < 0 ? m_file->errorString() : ReadFailure::endedEarly());
         failRead();
-        return false;
+        return fail();
     }
     m_pos += count;
     return true;
@@ -257,14 +285,17 @@ bool Archive::readWindowed(char* dst, qint64 count)
 bool Archive::readDevice(qint64 position, char* dst, qint64 count)
 {
     if (m_devicePos != position) {
-        if (!m_file->seek(position))
+        if (!m_file->seek(position)) {
+            failDevice(m_file->errorString());
             return false;
+        }
         m_devicePos = position;
     }
     const qint64 got = m_file->read(dst, count);
     if (got != count) {
         // Where a failed or short read left the device is not known.
         m_devicePos = -1;
+        failDevice(got < 0 ? m_file->errorString() : ReadFailure::endedEarly());
         return false;
     }
     m_devicePos += got;

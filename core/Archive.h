@@ -32,6 +32,13 @@ struct ChunkTag
 // A length read from the stream is checked against remaining() before anything
 // is allocated for it.
 //
+// A read of a file that the system refuses, or that brings fewer bytes than
+// the file held when it was opened, is another matter: readError() then
+// gives why, the archive fails and moves to the end as above, and every read
+// after it fails too, its destination zeroed, so no byte that was not read
+// reaches a reader. The failure also goes to the thread's ReadWatches
+// (FileOpener.h), which is how Document::loadFile refuses the load.
+//
 // Writing a file goes through a temporary file that replaces the old one only
 // when close() succeeds: a write that failed, a discard() or an archive
 // destroyed without close() leave the old file as it was.
@@ -79,10 +86,13 @@ public:
     void setMFC(bool on = true) { m_mfc = on; }
     bool isMFC() const { return m_mfc; }
 
-    // Set by a read past the end, a length larger than what is left, or a
-    // failed write; cleared when the archive is opened again.
+    // Set by a read past the end, a length larger than what is left, a read
+    // the file refused, or a failed write; cleared when the archive is
+    // opened again.
     bool failed() const { return m_failed; }
     bool ok() const { return !m_failed; }
+    // Why a read of the file failed (the system's text); "" when none did.
+    QString readError() const { return m_readError; }
 
     QString filename() const { return m_path; }
 
@@ -112,7 +122,8 @@ public:
     // A uint32 length and that many bytes, as writeBuffer wrote them. False, and
     // the buffer emptied, when the length exceeds what is left.
     bool readBuffer(Buffer& buffer);
-    // Exactly count raw bytes; false (and nothing read) when fewer are left.
+    // Exactly count raw bytes; false, and the destination (when there is
+    // one) zero-filled, when fewer are left or the file refused the read.
     bool readRaw(void* dst, qint64 count);
 
     // Writers, mirroring the readers.
@@ -168,6 +179,8 @@ private:
     bool canWrite() const;
     // Marks the archive failed and moves to the end, so scanning loops stop.
     void failRead();
+    // A read the file refused (reason: the system's text) or cut short.
+    void failDevice(const QString& reason);
     bool readExact(char* dst, qint64 count);
     // A read-only file: count bytes at m_pos, from the window or the file.
     bool readWindowed(char* dst, qint64 count);
@@ -191,5 +204,6 @@ private:
     qint64 m_devicePos = 0;
     QList<qint64> m_sizeMarks;
     bool m_failed = false;
+    QString m_readError;
     bool m_mfc = false;
 };

@@ -1,7 +1,7 @@
 #include "Buffer.h"
+#include "Paths.h"
 #include "Strings.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSaveFile>
 
@@ -178,20 +178,11 @@ bool Buffer::fromString(const QString& hex)
 bool Buffer::fromFile(const QString& path, int start, int count)
 {
     QByteArray bytes;
-    bool ok = false;
-    QFile file(path);
-    if (start >= 0 && count >= 0 && file.open(QIODevice::ReadOnly)) {
-        const qint64 fileSize = file.size();
-        // count 0 means "to the end"; a range the file does not hold is an error.
-        const qint64 want = count > 0 ? qint64(count) : fileSize - start;
-        if (start <= fileSize && want >= 0 && start + want <= fileSize && want <= INT_MAX &&
-            file.seek(start)) {
-            bytes = file.read(want);
-            ok = bytes.size() == want;
-        }
-    }
+    // count 0 means "to the end"; a range the file does not hold is an error.
+    bool ok = start >= 0 && count >= 0 && ReadFileBytes(path, INT_MAX, bytes) && start <= bytes.size() &&
+              (count == 0 || qint64(start) + count <= bytes.size());
     if (ok)
-        m_bytes = bytes;
+        m_bytes = count == 0 ? bytes.mid(start) : bytes.mid(start, count);
     else
         m_bytes.clear();
     onNewData();

@@ -48,7 +48,8 @@ public:
     // Hex text: two hex digits a byte, white space between bytes optional, either
     // case. Returns false (and leaves the buffer empty) on malformed text.
     bool fromString(const QString& hex);
-    // Whole file when start and count are 0. False and empty on error.
+    // Whole file when start and count are 0. False and empty on error (a
+    // failed read also goes to the thread's ReadWatches, see ReadFileBytes).
     bool fromFile(const QString& path, int start = 0, int count = 0);
 
     // "F0 7E 7F 09 01 F7": upper-case pairs, single blanks, no trailing blank.

@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "Archive.h"
+#include "FileOpener.h"
 #include "Paths.h"
 #include "VarArgs.h"
 
@@ -9,6 +10,8 @@ Document::~Document() = default;
 bool Document::loadFile(const QString& path)
 {
     m_docError.clear();
+    m_readFailed = false;
+    ReadWatch watch;
     Archive archive;
     if (!archive.readFile(path)) {
         m_docError = VarArgs::format(QStringLiteral("Cannot open file\n\n%s"), GetCompactPath(path));
@@ -16,6 +19,14 @@ bool Document::loadFile(const QString& path)
     }
     const bool ok = loadDocument(archive);
     archive.close();
+    // The reader may have stopped at the failure or read on over zeros;
+    // either way it holds part of a file at most.
+    if (watch.failed()) {
+        clearDocument();
+        m_docError = watch.failure().message();
+        m_readFailed = true;
+        return false;
+    }
     return ok;
 }
 

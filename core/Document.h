@@ -26,7 +26,11 @@ public:
     virtual ~Document();
 
     // Opens path and returns loadDocument's result. False with the error text
-    // "Cannot open file\n\n<path>" when the file cannot be opened.
+    // "Cannot open file\n\n<path>" when the file cannot be opened. When any
+    // read failed, of this file or of one the reader opened itself (see
+    // ReadWatch), the load is refused whatever loadDocument made of it: the
+    // document is cleared, readFailed() is true and the error text is the
+    // failure's "Cannot read file\n\n<path>\n\n<why>".
     virtual bool loadFile(const QString& path);
     // Writes the document through storeDocument into a new file that replaces
     // path only when everything succeeded: a refused or failed write keeps the
@@ -52,7 +56,11 @@ public:
     // The text of the last failure, for the caller to show.
     QString docError() const { return m_docError; }
     void setDocError(const QString& text) { m_docError = text; }
+    // The last loadFile was refused because a read failed: reading the file
+    // as another kind of document would fail the same way.
+    bool readFailed() const { return m_readFailed; }
 
 private:
     QString m_docError;
+    bool m_readFailed = false;
 };

@@ -1,4 +1,5 @@
 #include "Paths.h"
+#include "FileOpener.h"
 #include "Strings.h"
 
 #include <QDir>
@@ -7,11 +8,16 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <limits>
+
 namespace {
 
 // Width of a compacted path when the caller leaves it to us: what fits a
 // message box line.
 constexpr int DefaultCompactWidth = 60;
+
+// What a whole-file read takes at a time.
+constexpr qint64 ReadPiece = 64 * 1024;
 
 // The extension of the last path component, without its dot; -1 when none.
 qsizetype extensionDot(const QString& path)
@@ -114,11 +120,10 @@ bool StringToFile(const QString& text, const QString& path)
 
 QString FileToString(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
+    QByteArray data;
+    ReadFileBytes(path, std::numeric_limits<int>::max(), data);
     // Files we wrote are UTF-8; older ones may be Latin-1.
-    return DecodeText(file.readAll());
+    return DecodeText(data);
 }
 
 bool ReadFileBytes(const QString& path, qint64 maxSize, QByteArray& data)
@@ -126,15 +131,31 @@ bool ReadFileBytes(const QString& path, qint64 maxSize, QByteArray& data)
     data.clear();
     if (path.isEmpty() || QFileInfo(path).isDir())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxSize)
+    const std::unique_ptr<QFile> file = FileOpener::current()->openForReading(path);
+    if (!file->isOpen() || file->size() > maxSize)
         return false;
-    // One byte more than allowed tells a file that grew, or a device without a size, from one that fits.
-    data = file.read(file.isSequential() ? maxSize + 1 : file.size() + 1);
-    if (data.size() > maxSize || file.error() != QFileDevice::NoError) {
-        data.clear();
+    // Read in pieces up to the end the device reports, and one read past
+    // what is allowed: that tells a file that grew, or a device without a
+    // size, from one that fits.
+    const qint64 expected = file->isSequential() ? -1 : file->size();
+    QByteArray bytes;
+    bytes.reserve(expected >= 0 ? expected + 1 : 0);
+    qint64 have = 0;
+    qint64 got = 0;
+    do {
+        const qint64 room = qMin(ReadPiece, maxSize + 1 - have);
+        bytes.resize(have + room);
+        got = file->read(bytes.data() + have, room);
+        have += qMax<qint64>(got, 0);
+    } while (got > 0 && have <= maxSize);
+    if (got < 0 || have < expected) {
+        ReadWatch::report(ReadFailure::of(path, got < 0 ? file->errorString() : ReadFailure::endedEarly()));
         return false;
     }
+    if (have > maxSize)
+        return false;
+    bytes.resize(have);
+    data = std::move(bytes);
     return true;
 }
 

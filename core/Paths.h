@@ -18,9 +18,11 @@ void MakeValidFilename(QString& name);
 // file renamed over the old one). False when it could not be written; the old
 // file is then untouched.
 bool StringToFile(const QString& text, const QString& path);
-QString FileToString(const QString& path); // decoded as DecodeText does
-// The whole file at path into data. False, and data empty, when it cannot be
-// read, is a folder, or holds more than maxSize bytes.
+QString FileToString(const QString& path); // decoded as DecodeText does; "" when unreadable
+// The whole file at path into data: the one way a file is read in one piece.
+// False, and data empty, when it cannot be opened, is a folder, holds more
+// than maxSize bytes, or a read of it fails; such a read is reported to the
+// thread's ReadWatches (FileOpener.h), which give the reason to show.
 bool ReadFileBytes(const QString& path, qint64 maxSize, QByteArray& data);
 
 // The per-user data folder of the suite ($XDG_DATA_HOME/Tamsel), created.

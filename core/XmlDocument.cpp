@@ -1,4 +1,5 @@
 #include "XmlDocument.h"
+#include "FileOpener.h"
 #include "Paths.h"
 #include "Strings.h"
 
@@ -222,8 +223,9 @@ void XmlDocument::changed()
 bool XmlDocument::loadFile(const QString& path)
 {
     QByteArray data;
+    ReadWatch watch;
     if (!ReadFileBytes(path, MaxFileSize, data)) {
-        m_error = QStringLiteral("Cannot read file %1").arg(path);
+        m_error = watch.failed() ? watch.failure().message() : QStringLiteral("Cannot read file %1").arg(path);
         return false;
     }
     return loadData(data);

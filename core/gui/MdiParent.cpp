@@ -211,7 +211,11 @@ void MdiParent::openFile(const QString& path)
         if (!loaded) {
             if (!view->document()->docError().isEmpty())
                 failure = view->document()->docError();
+            // A file that could not be read is no better read as another kind.
+            const bool unreadable = view->document()->readFailed();
             delete view;
+            if (unreadable)
+                break;
             continue;
         }
         view->setFilePath(QFileInfo(path).absoluteFilePath());

@@ -1,5 +1,6 @@
 #include "PlgBoards.h"
 
+#include "FileOpener.h"
 #include "IniFile.h"
 #include "MidiDevice.h"
 #include "PlgSetupDlg.h"
@@ -106,10 +107,12 @@ bool PlgBoards::readBoard(const QString& path, IniFile& board, QString* name, QS
 {
     QString why;
     const IniSection* plg = nullptr;
+    ReadWatch read;
     if (!QFileInfo(path).isFile()) {
         why = QStringLiteral("File not found\n\n%1").arg(QDir::toNativeSeparators(path));
     } else if (!board.loadFile(path, IniFile::Verbatim)) {
-        why = QStringLiteral("Cannot open file\n\n%1").arg(QDir::toNativeSeparators(path));
+        why = read.failed() ? read.failure().message()
+                            : QStringLiteral("Cannot open file\n\n%1").arg(QDir::toNativeSeparators(path));
     } else if (!(plg = board.section(PlgSection))) {
         why = illegal(path, QStringLiteral("It has no [PLG] section: it is no board definition."));
     } else {

@@ -64,10 +64,15 @@ int X0V_Document::importWaveform(int bank, int index, const QString& path)
         return true;
     };
 
+    // A read of the file that failed is shown once, and ends the import: the
+    // file is not read again as an instrument file.
+    SampleReadWatch read;
     // A single sample: one waveform of one keybank.
     {
         Sample sample;
         sample.fromFile(path);
+        if (read.failed())
+            return 0;
         const int id = XS_Waveform::MakeId(bank, index + 1, m);
         if (Importable(sample) && id != 0) {
             try {

@@ -334,7 +334,9 @@ bool MIDI_Document::loadDocument(Archive& ar)
         const qint64 kept = std::min<qint64>(length, ar.remaining());
         if (tag == QLatin1String("MThd") || tag == QLatin1String("MTrk")) {
             QByteArray body(kept, Qt::Uninitialized);
-            ar.readRaw(body.data(), kept);
+            // A refused read ends the load; loadFile tells why.
+            if (!ar.readRaw(body.data(), kept))
+                return false;
             if (tag == QLatin1String("MThd")) {
                 readHeader(body);
             } else if (const QString error = readTrack(body, trackIndex++); !error.isEmpty()) {

@@ -69,8 +69,12 @@ bool RIFF_Chunk::readBody(Archive& ar, const ChunkHeader& header, int level, con
         const int held = int(qMin<qint64>(header.declared, size));
         if (owner == nullptr || owner->readsData(*this)) {
             PcmCodec::allocateUnset(data, held);
-            if (held > 0 && !ar.readRaw(data.data(), held))
+            // The chunk lies within the file: its read fails only when the
+            // file refuses it, and then the walk ends (loadFile tells why).
+            if (held > 0 && !ar.readRaw(data.data(), held)) {
                 data.reset();
+                return false;
+            }
         }
         ar.seek(chunkEnd);
         return true;
@@ -162,7 +166,8 @@ bool RIFF_Document::loadDocument(Archive& ar)
     do {
         root.readSubChunk(ar, 1, ar.size(), this);
     } while (!ar.eof());
-    return true;
+    // A read the file refused ended the walk: what it left is not parsed.
+    return ar.readError().isEmpty();
 }
 
 bool RIFF_Document::readsData(const RIFF_Chunk& chunk) const

@@ -14,6 +14,7 @@
 
 #include "AudioWave.h"
 #include "Containers.h"
+#include "FileOpener.h"
 
 #include <QString>
 
@@ -61,6 +62,25 @@ public:
     bool toFile(const QString& path) const;
     bool toWAV(const QString& path) const;
     bool toAIFF(const QString& path) const;
+};
+
+// Reading sample and instrument files the user named: a read of any of
+// them that fails is shown once, in the error box, when the outermost such
+// watch ends. Inside a document's load (an instrument file's zone samples)
+// the load itself reports it.
+class SampleReadWatch
+{
+public:
+    SampleReadWatch() = default;
+    SampleReadWatch(const SampleReadWatch&) = delete;
+    SampleReadWatch& operator=(const SampleReadWatch&) = delete;
+    ~SampleReadWatch();
+
+    bool failed() const { return m_watch.failed(); }
+
+private:
+    const bool m_inner = ReadWatch::watching(); // made before m_watch
+    ReadWatch m_watch;
 };
 
 class Instrument

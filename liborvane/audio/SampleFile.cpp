@@ -15,13 +15,15 @@ int clippedInt(qint64 value)
     return int(qBound(qint64(INT_MIN), value, qint64(INT_MAX)));
 }
 
-// Loads the document; a failure is shown to the user.
+// Loads the document; a failure is shown to the user (a failed read by the
+// watch of fromFile).
 template <class Doc>
 bool load(Doc& doc, const QString& path)
 {
     if (doc.loadFile(path))
         return true;
-    error(nullptr, doc.docError(), QString());
+    if (!doc.readFailed())
+        error(nullptr, doc.docError(), QString());
     return false;
 }
 
@@ -29,7 +31,10 @@ bool load(Doc& doc, const QString& path)
 
 bool SampleFile::fromFile(const QString& path)
 {
+    SampleReadWatch read;
     const QString tag = ReadRIFFHeader(path);
+    if (read.failed())
+        return false;
     if (tag == QLatin1String("RIFFsfbk")) {
         SF2_Document doc;
         if (!load(doc, path))

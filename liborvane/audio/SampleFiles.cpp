@@ -40,20 +40,30 @@ int loopPoint(quint32 frame)
 
 } // namespace
 
+SampleReadWatch::~SampleReadWatch()
+{
+    if (m_watch.failed() && !m_inner)
+        error(nullptr, m_watch.failure().message(), QString());
+}
+
 void Sample::fromFile(const QString& path)
 {
+    SampleReadWatch read;
     const QString tag = ReadRIFFHeader(path);
+    if (read.failed())
+        return;
+    // A read that failed says so itself: the format is not at fault.
     if (tag == TagAIFF) {
         AIFF_Document doc;
         if (doc.loadFile(path))
             fromAIFF(&doc);
-        else
+        else if (!doc.readFailed())
             reportUnsupported(QStringLiteral("Unsupported AIFF file\n\n%s"), path, doc.docError());
     } else if (tag == TagWAV) {
         WAV_Document doc;
         if (doc.loadFile(path))
             fromWAV(&doc);
-        else
+        else if (!doc.readFailed())
             reportUnsupported(QStringLiteral("Unsupported WAV file\n\n%s"), path, doc.docError());
     }
 }
@@ -128,9 +138,13 @@ bool Sample::toAIFF(const QString& path) const
 
 void AudioWave::fromFile(const QString& path)
 {
+    ReadWatch read;
     const QString tag = ReadRIFFHeader(path);
-    // A file that does not load leaves a new, empty wave.
-    if (tag == TagAIFF) {
+    // A file that does not load, or whose kind could not be read, leaves a
+    // new, empty wave.
+    if (read.failed()) {
+        takeWave(*this, AudioWave());
+    } else if (tag == TagAIFF) {
         AIFF_Document doc;
         takeWave(*this, doc.loadFile(path) ? static_cast<const AudioWave&>(doc.sample) : AudioWave());
     } else if (tag == TagWAV) {

@@ -58,7 +58,10 @@ void WAV_Document::clearDocument()
 bool WAV_Document::loadDocument(Archive& ar)
 {
     clearDocument();
-    RIFF_Document::loadDocument(ar); // a file that is not RIFF leaves no chunks, caught below
+    // A file that is not RIFF leaves no chunks, caught below; one whose read
+    // failed is not looked at further (loadFile tells why).
+    if (!RIFF_Document::loadDocument(ar) && !ar.readError().isEmpty())
+        return false;
     RIFF_Chunk* fmt = root.getChunk(QStringLiteral("fmt "));
     RIFF_Chunk* data = root.getChunk(QStringLiteral("data"));
     if (fmt == nullptr || data == nullptr) {
@@ -103,7 +106,10 @@ bool WAV_Document::loadDocument(Archive& ar)
     ar.seek(data->offset - 4);
     const qint64 declared = ar.readValueR(4);
     ar.seek(data->offset);
-    PcmCodec::readFrames(ar, qMin<qint64>(declared, data->size), wave, false);
+    // The sound lies within the file: a read of it fails only when the file
+    // refuses it.
+    if (!PcmCodec::readFrames(ar, qMin<qint64>(declared, data->size), wave, false))
+        return false;
 
     if (RIFF_Chunk* smpl = root.getChunk(QStringLiteral("smpl"))) {
         Archive sampler(std::as_const(smpl->data));

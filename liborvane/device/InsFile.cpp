@@ -10,6 +10,7 @@
 //   Patch[0]=Pianos          bank MSB * 128 + LSB = title of its names section
 //   Patch[*]=1..128          wildcard: names no bank
 #include "BankInfo.h"
+#include "FileOpener.h"
 #include "IniFile.h"
 #include "MidiDevice.h"
 #include "MidiParam.h"
@@ -128,5 +129,9 @@ bool MidiDevice::loadInsFile()
                        QStringLiteral("Select Instrument Definition File"), QString(), QStringLiteral("ins"));
     if (path.isEmpty())
         return false;
-    return loadInsFile(path, QString());
+    ReadWatch read;
+    const bool loaded = loadInsFile(path, QString());
+    if (read.failed())
+        error(nullptr, read.failure().message(), QString());
+    return loaded;
 }

@@ -11,6 +11,7 @@
 //   0=...          one line per program 0..Ridev-1, "---" for unnamed slots
 // Names are written through the INI writer's escapes, so any text survives.
 #include "DeviceBank.h"
+#include "FileOpener.h"
 #include "IniFile.h"
 #include "MidiDevice.h"
 #include "Paths.h"
@@ -201,9 +202,12 @@ bool DeviceBank::setPatchNames(MidiDevice* device, const QMap<int, QString>& nam
     QLockFile lockFile(path + QStringLiteral(".lock"));
     lockFile.setStaleLockTime(FileLockStaleMs);
     const bool locked = lockFile.tryLock(FileLockWaitMs);
+    // A file that could not be read is not replaced by the few names merged
+    // into nothing: the others would be lost.
+    ReadWatch read;
     IniFile file;
     file.loadFile(path);
-    const bool written = StringToFile(mergedFileText(&file, taken), path);
+    const bool written = !read.failed() && StringToFile(mergedFileText(&file, taken), path);
     if (locked)
         lockFile.unlock();
     return written;

@@ -112,7 +112,8 @@ public:
     // not a library of this tree's kind, or is damaged anywhere (a count or a
     // size beyond what is left, a record cut short, bytes after the last
     // record), is refused with "Cannot open file" and the tree stays as it
-    // was. A file of another model is converted after a warning; patches that
+    // was; so is one whose read fails, with "Cannot read file" from
+    // Document::loadFile. A file of another model is converted after a warning; patches that
     // could not be converted, or held bytes that are no messages, are counted
     // and named in a second warning.
     bool loadDocument(Archive& ar) override;

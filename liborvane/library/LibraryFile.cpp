@@ -208,7 +208,7 @@ bool Library::loadDocument(Archive& ar)
     DelayedProgress progress(progressTitle(path), QStringLiteral("Reading the library"), ProgressSteps);
     // Read in pieces, so that a slow disk shows how far it is.
     QByteArray bytes(size, Qt::Uninitialized);
-    constexpr qint64 Piece = 4 << 20;
+    constexpr qint64 Piece = 1 << 20;
     bool read = true;
     for (qint64 done = 0; read && done < size;) {
         const qint64 n = qMin(Piece, size - done);

@@ -5,6 +5,7 @@
 #include "BulkDump.h"
 #include "Colors.h"
 #include "EventMessage.h"
+#include "FileOpener.h"
 #include "KeyboardDlg.h"
 #include "MidiDevice.h"
 #include "MidiPatchEdit.h"
@@ -223,8 +224,9 @@ void MidiEditorWindow::openFile(const QString& path)
                               shown, int(MaxSysexFileSize / 1024)));
         return;
     }
+    ReadWatch read;
     if (!ReadFileBytes(path, MaxSysexFileSize, bytes)) {
-        error(this, VarArgs::format("File not found\n\n%s", shown));
+        error(this, read.failed() ? read.failure().message() : VarArgs::format("File not found\n\n%s", shown));
         return;
     }
     QString why = sysexFileError(bytes);

@@ -5,6 +5,7 @@
 // the old files as they were.
 #include "DeviceBank.h"
 #include "EditorWindows.h"
+#include "FaultyFiles.h"
 #include "MidiEdit.h"
 #include "MidiCheckBox.h"
 #include "MixParts.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -325,6 +327,7 @@ private slots:
             << QByteArray::fromHex("F043007F0000000E5F0013F7F043007F0000000E080565F7") << "Illegal file";
         QTest::newRow("too large") << QByteArray(MixFile::MaxSize + 1, char(0xF7)) << "Illegal file";
         QTest::newRow("missing") << QByteArray("<missing>") << "File not found";
+        QTest::newRow("unreadable") << QByteArray("<unreadable>") << "Cannot read file";
     }
 
     void openRefusesWhatIsNoMix()
@@ -337,6 +340,11 @@ private slots:
         const QString path = file(QStringLiteral("other.mix"));
         if (bytes != "<missing>")
             QVERIFY(writeAll(path, bytes));
+        std::optional<FaultyFiles> faulty;
+        if (bytes == "<unreadable>") {
+            faulty.emplace();
+            faulty->failRead(path, 1);
+        }
         window->storeMRU(path);
         window->storeMRU(window->documentPath());
         const auto counters = sim().counters();

@@ -9,6 +9,7 @@
 #include "Colors.h"
 #include "DeviceBank.h"
 #include "EventMessage.h"
+#include "FaultyFiles.h"
 #include "KeyboardDlg.h"
 #include "MidiCheckBox.h"
 #include "MidiEditorWindow.h"
@@ -457,6 +458,14 @@ private slots:
         big.append('\xF7');
         window->openFile(tempFile(big));
         QVERIFY(scripted.last(ScriptedPrompts::Kind::Error).text.contains(QStringLiteral("too large")));
+
+        // A file the system does not let us read: its reason, and nothing sent.
+        const QString unreadable = tempFile(QByteArray::fromHex("F043107F0010000106F7"));
+        FaultyFiles faulty;
+        faulty.failRead(unreadable, 1);
+        window->openFile(unreadable);
+        QCOMPARE(scripted.last(ScriptedPrompts::Kind::Error).text,
+                 QStringLiteral("Cannot read file\n\n%1\n\n%2").arg(GetCompactPath(unreadable), FaultyFiles::Reason));
         QCOMPARE(window->count(QStringLiteral("receive")), 0);
     }
 

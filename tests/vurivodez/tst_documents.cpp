@@ -1,13 +1,15 @@
 // The librarian's documents: new, save (an untitled one asks where, from the
 // user's documents folder), close (a modified one asks first), open (a file
-// already open comes to the front, a file that is no library opens nothing),
-// undo and redo, a file handed over by a second start, the search, and the
-// export of the patch names.
+// already open comes to the front, a file that is no library or cannot be
+// read opens nothing), undo and redo, a file handed over by a second start,
+// the search, and the export of the patch names.
 #include "LibrarianRig.h"
 #include "LibraryFixture.h"
 
+#include "FaultyFiles.h"
 #include "Library.h"
 #include "ParamSearchDlg.h"
+#include "Paths.h"
 #include "PatchDump.h"
 
 #include <QMdiArea>
@@ -22,6 +24,16 @@ class TestLibrarianDocuments : public QObject
     QTemporaryDir dir;
 
     QString path(const char* name) { return dir.filePath(QLatin1String(name)); }
+
+    // A new Voice Library, saved as the file and closed.
+    static void saveVoiceLibrary(VeskLib& window, ScriptedPrompts& prompts, const QString& file)
+    {
+        prompts.script(ScriptedPrompts::Kind::FileSave, file);
+        window.newFile(1);
+        QVERIFY(window.currentLibraryView()->saveAs());
+        window.closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
 private slots:
     void initTestCase()
@@ -104,16 +116,33 @@ private slots:
         QVERIFY(prompts.calls().at(0).text.startsWith(QLatin1String("Cannot open file")));
     }
 
+    // A file whose read fails is refused with the system's reason, once: it
+    // is not read again as the other kind of library.
+    void unreadableFileOpensNothing()
+    {
+        LibrarianRig rig(*bus);
+        auto window = rig.build();
+        ScriptedPrompts prompts;
+        saveVoiceLibrary(*window, prompts, path("unreadable.vlib"));
+        const QString file = path("unreadable.lib");
+        QVERIFY(QFile::rename(path("unreadable.vlib"), file));
+
+        FaultyFiles faulty;
+        faulty.failRead(file, 1);
+        window->openFile(file);
+        QVERIFY(window->views().isEmpty());
+        QCOMPARE(prompts.count(ScriptedPrompts::Kind::Error), 1);
+        QCOMPARE(prompts.last(ScriptedPrompts::Kind::Error).text,
+                 QStringLiteral("Cannot read file\n\n%1\n\n%2").arg(GetCompactPath(file), FaultyFiles::Reason));
+        QCOMPARE(faulty.reads(file), 1);
+    }
+
     void secondStartHandsItsFileOver()
     {
         LibrarianRig rig(*bus);
         auto window = rig.build();
         ScriptedPrompts prompts;
-        prompts.script(ScriptedPrompts::Kind::FileSave, path("handed.vlib"));
-        window->newFile(1);
-        QVERIFY(window->currentLibraryView()->saveAs());
-        window->closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        saveVoiceLibrary(*window, prompts, path("handed.vlib"));
         window->onInstanceData(path("handed.vlib"));
         QCOMPARE(window->views().size(), 1);
         QCOMPARE(window->currentLibraryView()->documentType(), 1);

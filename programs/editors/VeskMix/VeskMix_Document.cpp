@@ -20,6 +20,7 @@
 #include "Archive.h"
 #include "Buffer.h"
 #include "DeviceBank.h"
+#include "FileOpener.h"
 #include "Library.h"
 #include "LibraryTask.h"
 #include "Paths.h"
@@ -339,10 +340,12 @@ void VeskMix::openNamed(const QString& path, bool ask)
 
     // The whole file is read and checked before anything is sent or closed.
     QByteArray bytes;
+    ReadWatch read;
     if (!ReadFileBytes(path, MixFile::MaxSize, bytes)) {
         const bool tooLarge = QFileInfo(path).size() > MixFile::MaxSize;
-        error(this, tooLarge ? VarArgs::format("Illegal file\n\n%s", shown(path))
-                             : VarArgs::format("Cannot open file\n\n%s", shown(path)));
+        error(this, read.failed() ? read.failure().message()
+                    : tooLarge    ? VarArgs::format("Illegal file\n\n%s", shown(path))
+                                  : VarArgs::format("Cannot open file\n\n%s", shown(path)));
         return;
     }
     BulkDump dump;
