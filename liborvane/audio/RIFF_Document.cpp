@@ -19,19 +19,31 @@ bool isInfoList(const RIFF_Chunk* chunk)
 
 } // namespace
 
+// What a file of a great many empty chunks costs for each (on a 64-bit
+// system), besides its place in its list.
+static_assert(sizeof(void*) != 8 || sizeof(RIFF_Chunk) <= 48, "a chunk's record has grown");
+
 // The chunks below a root and the bytes of their data.
 struct RIFF_Chunk::Tree
 {
     // Chunks are made in blocks that never move, so that every chunk keeps
-    // its address; a block holds up to this many.
-    static constexpr int ChunksPerBlock = 1024;
+    // its address; the blocks grow from the first to the largest, so that a
+    // file of a few chunks takes little.
+    static constexpr int FirstBlock = 16;
+    static constexpr int LargestBlock = 1024;
     // Data chunks smaller than this share blocks of up to this many bytes;
     // a larger one has a block of its own.
-    static constexpr qsizetype SharedBytes = 64 * 1024;
+    static constexpr qsizetype SharedBlock = 64 * 1024;
     // The most bytes of the file between two data chunks (headers, skipped
     // chunks) that a shared block holds, as zeros, to take both.
     static constexpr qsizetype MaxGap = 64;
 
+    struct Chunks
+    {
+        RIFF_Chunk* first = nullptr;
+        int capacity = 0;
+        int used = 0;
+    };
     // Bytes of the file from at on, as far as the data chunks in them go.
     struct Bytes
     {
@@ -49,23 +61,23 @@ struct RIFF_Chunk::Tree
     Buffer bytesAt(int block, qint64 at, qint32 count) const;
     void clear();
 
-    std::vector<RIFF_Chunk*> blocks;
-    int usedInLast = 0;
+    std::vector<Chunks> chunks;
     std::vector<Bytes> data;
 };
 
 RIFF_Chunk* RIFF_Chunk::Tree::make(RIFF_Chunk* parent)
 {
-    if (blocks.empty() || usedInLast == ChunksPerBlock) {
-        blocks.push_back(std::allocator<RIFF_Chunk>().allocate(ChunksPerBlock));
-        usedInLast = 0;
+    if (chunks.empty() || chunks.back().used == chunks.back().capacity) {
+        const int capacity = chunks.empty() ? FirstBlock : qMin(LargestBlock, 2 * chunks.back().capacity);
+        chunks.push_back({std::allocator<RIFF_Chunk>().allocate(capacity), capacity, 0});
     }
-    return new (blocks.back() + usedInLast++) RIFF_Chunk(parent);
+    Chunks& block = chunks.back();
+    return new (block.first + block.used++) RIFF_Chunk(parent);
 }
 
 int RIFF_Chunk::Tree::read(Archive& ar, qint64 at, qint32 count)
 {
-    if (count >= SharedBytes) {
+    if (count >= SharedBlock) {
         Buffer own;
         PcmCodec::allocateUnset(own, count);
         if (!ar.readRaw(own.data(), count))
@@ -75,8 +87,8 @@ int RIFF_Chunk::Tree::read(Archive& ar, qint64 at, qint32 count)
     }
     const Bytes* last = data.empty() ? nullptr : &data.back();
     qint64 gap = last != nullptr ? at - (last->at + last->bytes.size()) : -1;
-    if (gap < 0 || gap > MaxGap || last->bytes.size() + gap + count > SharedBytes) {
-        if (last != nullptr && last->bytes.size() < SharedBytes)
+    if (gap < 0 || gap > MaxGap || last->bytes.size() + gap + count > SharedBlock) {
+        if (last != nullptr && last->bytes.size() < SharedBlock)
             data.back().bytes.squeeze(); // no more bytes go there
         data.push_back({at, QByteArray()});
         gap = 0;
@@ -84,7 +96,7 @@ int RIFF_Chunk::Tree::read(Archive& ar, qint64 at, qint32 count)
     QByteArray& block = data.back().bytes;
     const qsizetype start = block.size() + gap;
     if (start + count > block.capacity())
-        block.reserve(qMin(SharedBytes, qMax(start + count, 2 * block.capacity())));
+        block.reserve(qMin(SharedBlock, qMax(start + count, 2 * block.capacity())));
     block.append(gap, '\0');
     block.resize(start + count);
     if (ar.readRaw(block.data() + start, count))
@@ -105,13 +117,11 @@ Buffer RIFF_Chunk::Tree::bytesAt(int block, qint64 at, qint32 count) const
 
 void RIFF_Chunk::Tree::clear()
 {
-    for (std::size_t k = 0; k < blocks.size(); ++k) {
-        const int used = k + 1 == blocks.size() ? usedInLast : ChunksPerBlock;
-        std::destroy_n(blocks[k], used);
-        std::allocator<RIFF_Chunk>().deallocate(blocks[k], ChunksPerBlock);
+    for (const Chunks& block : chunks) {
+        std::destroy_n(block.first, block.used);
+        std::allocator<RIFF_Chunk>().deallocate(block.first, std::size_t(block.capacity));
     }
-    blocks.clear();
-    usedInLast = 0;
+    chunks.clear();
     data.clear();
 }
 

@@ -132,7 +132,9 @@ void TestHostileFiles::loadsInBoundedWork_data()
         });
     add("AIFF: 100,000 empty chunks", HostileFiles::TinyChunksAiff(100000), aiff,
         [](Document& d) { return tinySound(static_cast<AIFF_Document&>(d).sample); });
-    // Every zone looks its loop up among all the markers.
+    // Every zone looks its loop up among all the markers (a walk through all
+    // of them allocates nothing: the benchmark times it), and the last zone
+    // is the one that counts.
     add("AIFF: 65,535 markers and 16,000 instrument chunks", HostileFiles::ManyMarkersAiff(16000), aiff,
         [](Document& d) {
             const auto& doc = static_cast<AIFF_Document&>(d);
