@@ -262,7 +262,8 @@ bool RIFF_Chunk::readBody(Archive& ar, const ChunkHeader& header, int level, con
     return true;
 }
 
-bool RIFF_Chunk::readSubChunk(Archive& ar, int level, qint64 end, const RIFF_Document* owner, RIFF_Chunk*& last)
+bool RIFF_Chunk::readSubChunk(Archive& ar, int level, qint64 end, const RIFF_Document* owner,
+                              RIFF_Chunk*& last)
 {
     ChunkHeader header;
     if (!header.read(ar, end, this))

@@ -138,14 +138,15 @@ void TestAkp::sharedSounds()
     QFile violin(fixturePath(QStringLiteral("instruments/akp/Violin C3.wav")));
     QVERIFY(violin.open(QIODevice::ReadOnly));
     QVERIFY(write(QStringLiteral("Sound.wav"), violin.readAll()));
-    QVERIFY(QFile::link(dir.filePath(QStringLiteral("Sound.wav")), dir.filePath(QStringLiteral("Alias.wav"))));
+    QVERIFY(
+        QFile::link(dir.filePath(QStringLiteral("Sound.wav")), dir.filePath(QStringLiteral("Alias.wav"))));
     QVERIFY(write(QStringLiteral("Float.wav"),
                   riffFile("WAVE", wavFmt(1, 44100, 32, 3) + riffChunk("data", QByteArray(8, 0)))));
 
     QByteArray groups;
     for (const char* name : {"Sound", "Alias", "Sound", "Float", "Float", "Missing"}) {
-        const QByteArray zone = QByteArray(2, 0) + QByteArray(name).leftJustified(32, 0) + "\x01\x7F" +
-                                QByteArray(12, 0);
+        const QByteArray zone =
+            QByteArray(2, 0) + QByteArray(name).leftJustified(32, 0) + "\x01\x7F" + QByteArray(12, 0);
         groups += riffChunk("kgrp", riffChunk("zone", zone));
     }
     QVERIFY(write(QStringLiteral("Program.akp"), riffFile("APRG", groups)));
