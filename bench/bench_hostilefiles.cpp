@@ -4,10 +4,14 @@
 // while it loads, both per byte of the file. The MIDI file of an empty header
 // and track again and again at three sizes shows how its time grows; the
 // sample and MIDI files of 100,000 empty chunks, the Voice Library of 120,000
-// empty patches and the header of 65,535 tracks are one size each. Each
-// should load in well under 100 ms.
+// empty patches, the header of 65,535 tracks, the AIFF file of 65,535 markers
+// and 16,000 instrument chunks, the sampler program of 2,000 keygroups naming
+// one 1 MB sound beside it and the DLS bank of 100,000 empty chunks are one
+// size each. Each should load in well under 100 ms.
 #include "AIFF_Document.h"
+#include "AKP_Document.h"
 #include "BenchMain.h"
+#include "GIG_Document.h"
 #include "HostileFiles.h"
 #include "MIDI_Document.h"
 #include "PeakMemory.h"
@@ -29,6 +33,8 @@ namespace {
 Vesk* device = nullptr;
 
 using Make = std::function<Document*()>;
+// Files written beside the one loaded, by name.
+using Beside = QMap<QString, QByteArray>;
 
 QString writeFile(const QString& name, const QByteArray& bytes)
 {
@@ -47,10 +53,14 @@ qint64 heapInUse()
     return qint64(m.uordblks + m.hblkhd);
 }
 
-void loadShape(benchmark::State& state, const QString& name, const QByteArray& bytes, const Make& make)
+void loadShape(benchmark::State& state, const QString& name, const QByteArray& bytes, const Make& make,
+               const Beside& beside = {})
 {
     const QString path = writeFile(name, bytes);
-    if (path.isEmpty()) {
+    bool written = !path.isEmpty();
+    for (auto it = beside.cbegin(); it != beside.cend(); ++it)
+        written = written && !writeFile(it.key(), it.value()).isEmpty();
+    if (!written) {
         state.SkipWithError("cannot write the file");
         return;
     }
@@ -73,6 +83,7 @@ void loadShape(benchmark::State& state, const QString& name, const QByteArray& b
     state.counters["file_KB"] = size / 1024;
     state.counters["heap_bytes_per_file_byte"] = double(heapInUse() - before) / size;
     state.counters["peak_rss_bytes_per_file_byte"] = double(peak) / size;
+    state.counters["peak_rss_MB"] = double(peak) / (1024 * 1024);
 }
 
 Document* newMidi()
@@ -96,6 +107,7 @@ void registerShapes()
         const char* name;
         QByteArray bytes;
         Make make;
+        Beside beside = {};
     } shapes[] = {
         {"BM_MidiEmptyChunks/100000", HostileFiles::TinyChunksMidi(Chunks), newMidi},
         {"BM_MidiHeaderOf65535Tracks", HostileFiles::ManyTracksHeader(), newMidi},
@@ -104,11 +116,20 @@ void registerShapes()
         {"BM_AiffEmptyChunks/100000", HostileFiles::TinyChunksAiff(Chunks), [] { return new AIFF_Document; }},
         {"BM_VoiceLibraryEmptyPatches/120000", HostileFiles::EmptyRecordsLibrary(device->originalName(), 120000),
          [] { return new VeskVLib_Library(device); }},
+        {"BM_AiffMarkersAndInstruments/16000", HostileFiles::ManyMarkersAiff(16000),
+         [] { return new AIFF_Document; }},
+        {"BM_AkpKeygroupsOfOneSound/2000",
+         HostileFiles::SharedSoundAkp(2000),
+         [] { return new AKP_Document; },
+         {{QLatin1String(HostileFiles::SharedSoundName) + QStringLiteral(".wav"),
+           HostileFiles::SharedSoundWav()}}},
+        {"BM_DlsEmptyChunks/100000", HostileFiles::TinyChunksDls(Chunks), [] { return new GIG_Document; }},
     };
     for (const auto& shape : shapes) {
         const QString file = QString::fromLatin1(shape.name).section(QLatin1Char('/'), 0, 0);
-        benchmark::RegisterBenchmark(shape.name, [file, bytes = shape.bytes, make = shape.make](benchmark::State& s) {
-            loadShape(s, file, bytes, make);
+        benchmark::RegisterBenchmark(shape.name, [file, bytes = shape.bytes, make = shape.make,
+                                                  beside = shape.beside](benchmark::State& s) {
+            loadShape(s, file, bytes, make, beside);
         })->Unit(benchmark::kMillisecond);
     }
 }

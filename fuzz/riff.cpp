@@ -15,9 +15,10 @@ qint64 walk(const RIFF_Chunk& chunk, int depth)
     qint64 held = 0;
     for (const RIFF_Chunk* sub : chunk.list) {
         FUZZ_CHECK(sub->parent == &chunk);
-        FUZZ_CHECK(sub->data.size() <= sub->size);
-        FUZZ_CHECK(sub->data.isEmpty() || sub->list.isEmpty());
-        held += sub->data.size() + walk(*sub, depth + 1);
+        const Buffer data = sub->data();
+        FUZZ_CHECK(data.size() == sub->dataSize() && data.size() <= sub->size);
+        FUZZ_CHECK(data.isEmpty() || sub->list.isEmpty());
+        held += data.size() + walk(*sub, depth + 1);
     }
     return held;
 }

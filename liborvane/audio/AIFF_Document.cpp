@@ -75,7 +75,7 @@ AIFF_Marker* AIFF_Document::getMarker(unsigned short id)
     return nullptr;
 }
 
-void AIFF_Document::readInstrument(const Buffer& chunk)
+void AIFF_Document::readInstrument(const Buffer& chunk, const MarkerFrames& frames)
 {
     Archive in(chunk);
     sample.rootKey = in.readBYTE();
@@ -90,10 +90,10 @@ void AIFF_Document::readInstrument(const Buffer& chunk)
     const quint16 end = in.readWORD();
     if (mode >= 0)
         sample.loopMode = mode;
-    if (const AIFF_Marker* m = getMarker(begin))
-        sample.loopStart = framePosition(m->position);
-    if (const AIFF_Marker* m = getMarker(end))
-        sample.loopEnd = framePosition(m->position);
+    if (const auto it = frames.constFind(begin); it != frames.cend())
+        sample.loopStart = framePosition(it.value());
+    if (const auto it = frames.constFind(end); it != frames.cend())
+        sample.loopEnd = framePosition(it.value());
 }
 
 bool AIFF_Document::loadDocument(Archive& ar)
@@ -112,6 +112,9 @@ bool AIFF_Document::loadDocument(Archive& ar)
     // format of "COMM" even when "SSND" comes first.
     qint64 soundAt = -1;
     qint64 soundLength = 0;
+    // A file may hold a great many markers and zones: each zone finds its
+    // loop's markers at once, not by a walk through all of them.
+    MarkerFrames frames;
     for (;;) {
         const ChunkTag id = ar.readTag();
         if (ar.eof())
@@ -154,10 +157,12 @@ bool AIFF_Document::loadDocument(Archive& ar)
                     marker.name = in.readPString();
                     if (in.failed())
                         break; // a marker cut off by the end of the chunk
+                    if (!frames.contains(marker.id)) // the first of an id counts
+                        frames.insert(marker.id, marker.position);
                     markers.append(marker);
                 }
             } else {
-                readInstrument(chunk);
+                readInstrument(chunk, frames);
             }
         }
 

@@ -24,6 +24,7 @@
 #include "Document.h"
 #include "Sample.h"
 
+#include <QHash>
 #include <QString>
 
 struct AIFF_Marker
@@ -54,5 +55,7 @@ public:
     Vector<AIFF_Marker> markers;
 
 private:
-    void readInstrument(const Buffer& chunk);
+    // The frame of the first marker of each id read so far, for the zones.
+    using MarkerFrames = QHash<quint16, quint32>;
+    void readInstrument(const Buffer& chunk, const MarkerFrames& frames);
 };

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -17,6 +18,31 @@ constexpr int VelocityLowAt = 34;
 constexpr int VelocityHighAt = 35;
 
 } // namespace
+
+// The sounds read in one load, each as Sample::fromFile leaves a new sample.
+struct AKP_Document::Sounds
+{
+    // The sound of path, read the first time a zone names its file.
+    const Sample& load(const QString& path);
+
+    QHash<QString, QString> fileOf; // a path as made: its file's canonical path (itself when missing)
+    QHash<QString, Sample> byFile;  // by canonical path
+};
+
+const Sample& AKP_Document::Sounds::load(const QString& path)
+{
+    auto file = fileOf.constFind(path);
+    if (file == fileOf.cend()) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        file = fileOf.insert(path, canonical.isEmpty() ? path : canonical);
+    }
+    auto sound = byFile.find(file.value());
+    if (sound == byFile.end()) {
+        sound = byFile.insert(file.value(), Sample());
+        sound->fromFile(path);
+    }
+    return sound.value();
+}
 
 AKP_Document::AKP_Document() = default;
 
@@ -61,14 +87,15 @@ bool AKP_Document::loadDocument(Archive& ar)
     const QString folder = ar.filename().isEmpty() ? QString() : file.absolutePath();
     auto* instrument = new Instrument(file.baseName());
     instruments.append(instrument);
+    Sounds sounds;
     for (RIFF_Chunk* chunk : std::as_const(root.list)) {
         if (chunk->id == QLatin1String("kgrp"))
-            instrument->samples.append(readKeygroup(chunk->data, folder));
+            instrument->samples.append(readKeygroup(chunk->data(), folder, sounds));
     }
     return true;
 }
 
-Sample* AKP_Document::readKeygroup(const Buffer& data, const QString& folder) const
+Sample* AKP_Document::readKeygroup(const Buffer& data, const QString& folder, Sounds& sounds) const
 {
     auto* sample = new Sample;
     int keyLow = 0;
@@ -79,7 +106,7 @@ Sample* AKP_Document::readKeygroup(const Buffer& data, const QString& folder) co
     // Every sub-chunk moves reading on by its header at least, and none runs
     // past the keygroup, whatever its size says.
     while (end - ar.pos() >= SubChunkHeader) {
-        const QString id = ar.readText(4);
+        const ChunkTag id = ar.readTag();
         const qint64 size = ar.readValueR(4);
         const qint64 start = ar.pos();
         const qint64 stop = qMin(end, start + size);
@@ -91,7 +118,7 @@ Sample* AKP_Document::readKeygroup(const Buffer& data, const QString& folder) co
         } else if (id == QLatin1String("zone") && ++zones == 0) {
             const QString path = soundPath(folder, body.readText(NameAt, NameSize));
             if (!path.isEmpty())
-                sample->fromFile(path);
+                *sample = sounds.load(path);
             sample->keyLow = keyLow;
             sample->keyHigh = keyHigh;
             sample->velocityLow = body.at(VelocityLowAt);

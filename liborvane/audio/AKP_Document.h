@@ -7,7 +7,9 @@
 // the velocity range (bytes 34 and 35); later zones are passed over. The key
 // range is the one of the last "kloc" before that zone (0 .. 0 before any).
 // Everything else of the sample is what the sound file holds. A keygroup
-// always gives its sample, with or without a sound.
+// always gives its sample, with or without a sound. A sound file is read once
+// in a load: the zones that name it share its sound (a program often maps one
+// sample over many keygroups).
 //
 // Nothing in the file is trusted: a sub-chunk ends where its size says or at
 // the keygroup's end, whichever comes first, and reading always moves on; a
@@ -40,5 +42,6 @@ public:
     static QString soundPath(const QString& folder, const QString& name);
 
 private:
-    Sample* readKeygroup(const Buffer& data, const QString& folder) const;
+    struct Sounds;
+    Sample* readKeygroup(const Buffer& data, const QString& folder, Sounds& sounds) const;
 };

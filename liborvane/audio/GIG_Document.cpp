@@ -1,6 +1,7 @@
 #include "GIG_Document.h"
 
 #include "Archive.h"
+#include "PcmCodec.h"
 
 #include <climits>
 
@@ -33,7 +34,7 @@ bool GIG_Document::loadDocument(Archive& ar)
     clearDocument();
     if (!RIFF_Document::loadDocument(ar))
         return false;
-    if (const QString why = readWavePool(); !why.isEmpty()) {
+    if (const QString why = readWavePool(ar); !why.isEmpty()) {
         setDocError(why);
         clearDocument();
         return false;
@@ -55,7 +56,15 @@ bool GIG_Document::loadDocument(Archive& ar)
     return true;
 }
 
-QString GIG_Document::readWavePool()
+bool GIG_Document::readsData(const RIFF_Chunk& chunk) const
+{
+    const RIFF_Chunk* entry = chunk.parent;
+    const RIFF_Chunk* pool = entry != nullptr ? entry->parent : nullptr;
+    return !(chunk.id == QLatin1String("data") && pool != nullptr && pool->parent == &root &&
+             pool->id == QLatin1String("wvpl"));
+}
+
+QString GIG_Document::readWavePool(Archive& ar)
 {
     RIFF_List* pool = root.getList(QStringLiteral("wvpl"));
     if (pool == nullptr)
@@ -65,18 +74,21 @@ QString GIG_Document::readWavePool()
         // Positions in the pool are those of the entries, empty ones too.
         AudioWave wave;
         if (RIFF_Chunk* fmt = entry->getChunk(QStringLiteral("fmt "))) {
-            Archive ar(std::as_const(fmt->data));
-            ar.readValueR(2); // format tag: every wave is taken as PCM
-            wave.channels = int(ar.readValueR(2));
-            wave.rate = double(ar.readValueR(4));
-            ar.readValueR(4); // byte rate
-            ar.readValueR(2); // block alignment
-            wave.bits = int(ar.readValueR(2));
+            const Buffer format = fmt->data();
+            Archive in(format);
+            in.readValueR(2); // format tag: every wave is taken as PCM
+            wave.channels = int(in.readValueR(2));
+            wave.rate = double(in.readValueR(4));
+            in.readValueR(4); // byte rate
+            in.readValueR(2); // block alignment
+            wave.bits = int(in.readValueR(2));
             if (const QString why = wave.rateRefusal(); !why.isEmpty())
                 return why + QStringLiteral(" (wave %1 of the wave pool)").arg(wavePool.size() + 1);
         }
-        if (RIFF_Chunk* data = entry->getChunk(QStringLiteral("data")))
-            wave.fromPCM(data->data);
+        if (RIFF_Chunk* data = entry->getChunk(QStringLiteral("data"))) {
+            ar.seek(data->offset);
+            PcmCodec::readFrames(ar, data->dataSize(), wave, false);
+        }
         wavePool.append(wave);
     }
     return QString();
@@ -86,14 +98,16 @@ Sample* GIG_Document::readRegion(RIFF_Chunk& region) const
 {
     auto* sample = new Sample;
     if (RIFF_Chunk* rgnh = region.getChunk(QStringLiteral("rgnh"))) {
-        Archive ar(std::as_const(rgnh->data));
+        const Buffer ranges = rgnh->data();
+        Archive ar(ranges);
         sample->keyLow = int(ar.readValueR(2));
         sample->keyHigh = int(ar.readValueR(2));
         sample->velocityLow = int(ar.readValueR(2));
         sample->velocityHigh = int(ar.readValueR(2));
     }
     if (RIFF_Chunk* wsmp = region.getChunk(QStringLiteral("wsmp"))) {
-        Archive ar(std::as_const(wsmp->data));
+        const Buffer sampler = wsmp->data();
+        Archive ar(sampler);
         ar.readValueR(4); // structure size
         sample->rootKey = int(ar.readValueR(2));
         ar.readValueR(2); // fine tune
@@ -115,7 +129,8 @@ Sample* GIG_Document::readRegion(RIFF_Chunk& region) const
         }
     }
     if (RIFF_Chunk* wlnk = region.getChunk(QStringLiteral("wlnk"))) {
-        Archive ar(std::as_const(wlnk->data));
+        const Buffer link = wlnk->data();
+        Archive ar(link);
         ar.readValueR(2); // options
         ar.readValueR(2); // phase group
         ar.readValueR(4); // channel

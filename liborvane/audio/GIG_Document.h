@@ -13,6 +13,10 @@
 // little-endian; a chunk shorter than its fields gives 0 for the missing
 // ones.
 //
+// The whole chunk tree is kept. A pool entry's sound is read from the file
+// straight into the entry, its "data" chunk standing in the tree without its
+// bytes, so that no sound is held twice; the regions share the entry's.
+//
 // Nothing is written: storeDocument is the tree's, which writes nothing.
 #pragma once
 
@@ -32,12 +36,15 @@ public:
     // False for a file that is not RIFF, and, with the reason, for a pool
     // entry whose format gives a rate of 0: no sound plays at it.
     bool loadDocument(Archive& ar) override;
+    // Every chunk but the "data" of a pool entry, whose sound goes to the
+    // pool alone.
+    bool readsData(const RIFF_Chunk& chunk) const override;
 
     Instruments instruments;     // file order; owned, each with its samples
     Vector<AudioWave> wavePool;  // one per pool entry, file order
 
 private:
     // The reason a pool entry is refused; "" when none is.
-    QString readWavePool();
+    QString readWavePool(Archive& ar);
     Sample* readRegion(RIFF_Chunk& region) const;
 };

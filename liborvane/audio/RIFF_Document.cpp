@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -17,17 +19,182 @@ bool isInfoList(const RIFF_Chunk* chunk)
 
 } // namespace
 
-RIFF_Chunk::RIFF_Chunk(RIFF_Chunk* parent) : parent(parent) {}
+// What a file of a great many empty chunks costs for each (on a 64-bit
+// system), besides its place in its list.
+static_assert(sizeof(void*) != 8 || sizeof(RIFF_Chunk) <= 48, "a chunk's record has grown");
+
+// The chunks below a root and the bytes of their data.
+struct RIFF_Chunk::Tree
+{
+    // Chunks are made in blocks that never move, so that every chunk keeps
+    // its address; the blocks grow from the first to the largest, so that a
+    // file of a few chunks takes little.
+    static constexpr int FirstBlock = 16;
+    static constexpr int LargestBlock = 1024;
+    // Data chunks smaller than this share blocks of up to this many bytes;
+    // a larger one has a block of its own.
+    static constexpr qsizetype SharedBlock = 64 * 1024;
+    // The most bytes of the file between two data chunks (headers, skipped
+    // chunks) that a shared block holds, as zeros, to take both.
+    static constexpr qsizetype MaxGap = 64;
+
+    struct Chunks
+    {
+        RIFF_Chunk* first = nullptr;
+        int capacity = 0;
+        int used = 0;
+    };
+    // Bytes of the file from at on, as far as the data chunks in them go.
+    struct Bytes
+    {
+        qint64 at = 0;
+        QByteArray bytes;
+    };
+
+    ~Tree() { clear(); }
+
+    RIFF_Chunk* make(RIFF_Chunk* parent);
+    // count bytes of ar, which stands at the file's position at, into a
+    // block; the block's index, or -1 when they cannot be read.
+    int read(Archive& ar, qint64 at, qint32 count);
+    // count bytes of the block, read from the file's position at, shared.
+    Buffer bytesAt(int block, qint64 at, qint32 count) const;
+    void clear();
+
+    std::vector<Chunks> chunks;
+    std::vector<Bytes> data;
+};
+
+RIFF_Chunk* RIFF_Chunk::Tree::make(RIFF_Chunk* parent)
+{
+    if (chunks.empty() || chunks.back().used == chunks.back().capacity) {
+        const int capacity = chunks.empty() ? FirstBlock : qMin(LargestBlock, 2 * chunks.back().capacity);
+        chunks.push_back({std::allocator<RIFF_Chunk>().allocate(capacity), capacity, 0});
+    }
+    Chunks& block = chunks.back();
+    return new (block.first + block.used++) RIFF_Chunk(parent);
+}
+
+int RIFF_Chunk::Tree::read(Archive& ar, qint64 at, qint32 count)
+{
+    if (count >= SharedBlock) {
+        Buffer own;
+        PcmCodec::allocateUnset(own, count);
+        if (!ar.readRaw(own.data(), count))
+            return -1;
+        data.push_back({at, own.bytes()});
+        return int(data.size() - 1);
+    }
+    const Bytes* last = data.empty() ? nullptr : &data.back();
+    qint64 gap = last != nullptr ? at - (last->at + last->bytes.size()) : -1;
+    if (gap < 0 || gap > MaxGap || last->bytes.size() + gap + count > SharedBlock) {
+        if (last != nullptr && last->bytes.size() < SharedBlock)
+            data.back().bytes.squeeze(); // no more bytes go there
+        data.push_back({at, QByteArray()});
+        gap = 0;
+    }
+    QByteArray& block = data.back().bytes;
+    const qsizetype start = block.size() + gap;
+    if (start + count > block.capacity())
+        block.reserve(qMin(SharedBlock, qMax(start + count, 2 * block.capacity())));
+    block.append(gap, '\0');
+    block.resize(start + count);
+    if (ar.readRaw(block.data() + start, count))
+        return int(data.size() - 1);
+    block.truncate(start - gap);
+    return -1;
+}
+
+Buffer RIFF_Chunk::Tree::bytesAt(int block, qint64 at, qint32 count) const
+{
+    Buffer out;
+    if (block >= 0 && std::size_t(block) < data.size()) {
+        const Bytes& b = data[std::size_t(block)];
+        out.share(b.bytes, at - b.at, count);
+    }
+    return out;
+}
+
+void RIFF_Chunk::Tree::clear()
+{
+    for (const Chunks& block : chunks) {
+        std::destroy_n(block.first, block.used);
+        std::allocator<RIFF_Chunk>().deallocate(block.first, std::size_t(block.capacity));
+    }
+    chunks.clear();
+    data.clear();
+}
+
+RIFF_List::const_iterator& RIFF_List::const_iterator::operator++()
+{
+    m_chunk = m_chunk->m_next;
+    return *this;
+}
+
+RIFF_List::const_iterator RIFF_List::const_iterator::operator++(int)
+{
+    const const_iterator before = *this;
+    ++*this;
+    return before;
+}
+
+qsizetype RIFF_List::size() const
+{
+    return std::distance(begin(), end());
+}
+
+RIFF_Chunk* RIFF_List::operator[](qsizetype i) const
+{
+    RIFF_Chunk* chunk = m_first;
+    for (; chunk != nullptr && i > 0; --i)
+        chunk = chunk->m_next;
+    return i == 0 ? chunk : nullptr;
+}
+
+RIFF_Id::RIFF_Id(const ChunkTag& tag)
+{
+    std::copy_n(tag.bytes, qBound(0, tag.size, 4), m_bytes);
+}
+
+QLatin1StringView RIFF_Id::text() const
+{
+    qsizetype n = 0;
+    while (n < 4 && m_bytes[n] != '\0')
+        ++n;
+    return QLatin1StringView(m_bytes, n);
+}
+
+RIFF_Chunk::RIFF_Chunk(RIFF_Chunk* parent) : parent(parent), m_next(nullptr) {}
 
 RIFF_Chunk::~RIFF_Chunk()
 {
-    clearList();
+    if (parent == nullptr)
+        delete m_tree;
 }
 
 void RIFF_Chunk::clearList()
 {
-    qDeleteAll(list);
-    list.clear();
+    list.m_first = nullptr;
+    if (parent == nullptr && m_tree != nullptr)
+        m_tree->clear();
+}
+
+RIFF_Chunk::Tree& RIFF_Chunk::tree()
+{
+    RIFF_Chunk* root = this;
+    while (root->parent != nullptr)
+        root = root->parent;
+    if (root->m_tree == nullptr)
+        root->m_tree = new Tree;
+    return *root->m_tree;
+}
+
+const RIFF_Chunk::Tree* RIFF_Chunk::tree() const
+{
+    const RIFF_Chunk* root = this;
+    while (root->parent != nullptr)
+        root = root->parent;
+    return root->m_tree;
 }
 
 bool RIFF_Chunk::read(Archive& ar, int level)
@@ -61,20 +228,19 @@ bool RIFF_Chunk::ChunkHeader::read(Archive& ar, qint64 end, const RIFF_Chunk* pa
 
 bool RIFF_Chunk::readBody(Archive& ar, const ChunkHeader& header, int level, const RIFF_Document* owner)
 {
-    id = QString(header.id.text());
+    id = header.id;
     size = header.size;
     offset = header.offset;
     const qint64 chunkEnd = offset + size;
     if (!header.isList) {
-        const int held = int(qMin<qint64>(header.declared, size));
-        if (owner == nullptr || owner->readsData(*this)) {
-            PcmCodec::allocateUnset(data, held);
+        m_dataSize = qint32(qMin<qint64>(header.declared, size));
+        m_block = -1;
+        if ((owner == nullptr || owner->readsData(*this)) && m_dataSize > 0) {
+            m_block = tree().read(ar, offset, m_dataSize);
             // The chunk lies within the file: its read fails only when the
             // file refuses it, and then the walk ends (loadFile tells why).
-            if (held > 0 && !ar.readRaw(data.data(), held)) {
-                data.reset();
+            if (m_block < 0)
                 return false;
-            }
         }
         ar.seek(chunkEnd);
         return true;
@@ -84,6 +250,10 @@ bool RIFF_Chunk::readBody(Archive& ar, const ChunkHeader& header, int level, con
         ar.seek(chunkEnd);
         return true;
     }
+    // Sub-chunks go after those read before.
+    RIFF_Chunk* last = list.m_first;
+    while (last != nullptr && last->m_next != nullptr)
+        last = last->m_next;
     while (!ar.reached(chunkEnd)) {
         if (chunkEnd - ar.pos() < HeaderSize && !header.cutByFile) {
             // Too few bytes for another header: filler up to the list's end.
@@ -91,13 +261,14 @@ bool RIFF_Chunk::readBody(Archive& ar, const ChunkHeader& header, int level, con
             ar.seek(chunkEnd);
             break;
         }
-        if (!readSubChunk(ar, level + 1, chunkEnd, owner))
+        if (!readSubChunk(ar, level + 1, chunkEnd, owner, last))
             return false;
     }
     return true;
 }
 
-bool RIFF_Chunk::readSubChunk(Archive& ar, int level, qint64 end, const RIFF_Document* owner)
+bool RIFF_Chunk::readSubChunk(Archive& ar, int level, qint64 end, const RIFF_Document* owner,
+                              RIFF_Chunk*& last)
 {
     ChunkHeader header;
     if (!header.read(ar, end, this))
@@ -108,41 +279,47 @@ bool RIFF_Chunk::readSubChunk(Archive& ar, int level, qint64 end, const RIFF_Doc
         ar.seek(header.offset + header.size);
         return true;
     }
-    auto* sub = new RIFF_Chunk(this);
-    if (!sub->readBody(ar, header, level, owner)) {
-        delete sub;
+    // A sub-chunk the file ends in is left out of the list.
+    RIFF_Chunk* sub = tree().make(this);
+    if (!sub->readBody(ar, header, level, owner))
         return false;
-    }
-    list.append(sub);
+    (last != nullptr ? last->m_next : list.m_first) = sub;
+    last = sub;
     return true;
 }
 
-RIFF_Chunk* RIFF_Chunk::getChunk(QString id)
+RIFF_Chunk* RIFF_Chunk::getChunk(QString id) const
 {
     while (id.size() < 4)
         id += QLatin1Char(' ');
-    for (RIFF_Chunk* chunk : std::as_const(list)) {
+    for (RIFF_Chunk* chunk : list) {
         if (chunk->id == id)
             return chunk;
     }
     return nullptr;
 }
 
-RIFF_Chunk* RIFF_Chunk::getChunk(const QString& listId, const QString& id)
+RIFF_Chunk* RIFF_Chunk::getChunk(const QString& listId, const QString& id) const
 {
     RIFF_Chunk* outer = getChunk(listId);
     return outer != nullptr ? outer->getChunk(id) : nullptr;
 }
 
-RIFF_List* RIFF_Chunk::getList(const QString& id)
+RIFF_List* RIFF_Chunk::getList(const QString& id) const
 {
     RIFF_Chunk* chunk = getChunk(id);
     return chunk != nullptr ? &chunk->list : nullptr;
 }
 
+Buffer RIFF_Chunk::data() const
+{
+    const Tree* held = m_block >= 0 ? tree() : nullptr;
+    return held != nullptr ? held->bytesAt(m_block, offset, m_dataSize) : Buffer();
+}
+
 QString RIFF_Chunk::text() const
 {
-    return data.readText(0);
+    return data().readText(0);
 }
 
 RIFF_Document::RIFF_Document() : root(nullptr) {}
@@ -160,11 +337,12 @@ bool RIFF_Document::loadDocument(Archive& ar)
     if (ar.readText(4) != QLatin1String("RIFF"))
         return false;
     ar.readValueR(4); // the whole file is read, whatever the header says
-    root.id = ar.readText(4);
+    root.id = ar.readTag();
     // A chunk cut by the end of the file ends the walk; what was read
     // before it stays.
+    RIFF_Chunk* last = nullptr;
     do {
-        root.readSubChunk(ar, 1, ar.size(), this);
+        root.readSubChunk(ar, 1, ar.size(), this, last);
     } while (!ar.eof());
     // A read the file refused ended the walk: what it left is not parsed.
     return ar.readError().isEmpty();

@@ -203,17 +203,17 @@ bool SF2_Document::loadDocument(Archive& ar)
             name = inam->text();
     }
     if (RIFF_Chunk* pool = root.getChunk(QStringLiteral("sdta"), QStringLiteral("smpl")))
-        sampleData = pool->data;
+        sampleData = pool->data();
     if (RIFF_Chunk* pdta = root.getChunk(QStringLiteral("pdta"))) {
         // Presets ("phdr", "pbag", "pgen") and modulators are not needed.
         if (RIFF_Chunk* shdr = pdta->getChunk(QStringLiteral("shdr")))
-            readSamples(shdr->data);
+            readSamples(shdr->data());
         if (RIFF_Chunk* inst = pdta->getChunk(QStringLiteral("inst")))
-            readInstruments(inst->data);
+            readInstruments(inst->data());
         if (RIFF_Chunk* ibag = pdta->getChunk(QStringLiteral("ibag")))
-            readBags(ibag->data);
+            readBags(ibag->data());
         if (RIFF_Chunk* igen = pdta->getChunk(QStringLiteral("igen")))
-            readGens(igen->data);
+            readGens(igen->data());
     }
     buildKeybanks();
     return true;

@@ -69,13 +69,13 @@ bool WAV_Document::loadDocument(Archive& ar)
         return false;
     }
 
-    Archive format(std::as_const(fmt->data));
+    const Buffer header = fmt->data();
+    Archive format(header);
     formatTag = int(format.readValueR(2));
     if (formatTag == FormatExtensible) {
         // Integer PCM in the longer header (every 24-bit file of most
         // recording programs) is read as plain PCM, and held and stored as
         // such.
-        const Buffer& header = fmt->data;
         if (header.size() < ExtensibleSize) {
             setDocError(unsupportedTag(formatTag) + QStringLiteral(" without its sub-format"));
             return false;
@@ -112,11 +112,12 @@ bool WAV_Document::loadDocument(Archive& ar)
         return false;
 
     if (RIFF_Chunk* smpl = root.getChunk(QStringLiteral("smpl"))) {
-        Archive sampler(std::as_const(smpl->data));
+        const Buffer table = smpl->data();
+        Archive sampler(table);
         sampler.skip(7 * 4); // manufacturer .. SMPTE offset
         const qint64 count = qint32(sampler.readValueR(4));
         sampler.skip(4);
-        const qint64 room = qMax(0, smpl->data.size() - SamplerHeaderSize) / LoopSize;
+        const qint64 room = qMax(0, table.size() - SamplerHeaderSize) / LoopSize;
         for (qint64 n = qMin(count, room); n > 0; --n) {
             WAV_Loop loop;
             loop.identifier = sampler.readValueR(4);
@@ -131,8 +132,9 @@ bool WAV_Document::loadDocument(Archive& ar)
 
     if (RIFF_Chunk* inst = root.getChunk(QStringLiteral("inst"))) {
         hasInstrument = true;
+        const Buffer zone = inst->data();
         for (int k = 0; k < InstSize; ++k)
-            instrument[k] = static_cast<unsigned char>(inst->data.at(k));
+            instrument[k] = static_cast<unsigned char>(zone.at(k));
     }
     return true;
 }

@@ -8,6 +8,9 @@
 #include "Prompts.h"
 #include "TestEnvironment.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace AudioFixtures;
 
 namespace {
@@ -28,6 +31,7 @@ private slots:
     void soundPaths_data();
     void soundPaths();
     void damagedPrograms();
+    void sharedSounds();
 };
 
 void TestAkp::readsProgram()
@@ -119,6 +123,47 @@ void TestAkp::damagedPrograms()
         QVERIFY(!s->isValid());
     }
     QCOMPARE(zones, QStringList({"0-127 0-127", "0-127 0-127", "48-64 0-0", "48-64 5-6"}));
+}
+
+void TestAkp::sharedSounds()
+{
+    // Keygroups naming one sound share it, read once, and so does a name
+    // that reaches the same file through a link. Each zone naming a sound
+    // that cannot be read is without sound, and the user hears of it once.
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QFile violin(fixturePath(QStringLiteral("instruments/akp/Violin C3.wav")));
+    QVERIFY(violin.open(QIODevice::ReadOnly));
+    QVERIFY(write(QStringLiteral("Sound.wav"), violin.readAll()));
+    QVERIFY(
+        QFile::link(dir.filePath(QStringLiteral("Sound.wav")), dir.filePath(QStringLiteral("Alias.wav"))));
+    QVERIFY(write(QStringLiteral("Float.wav"),
+                  riffFile("WAVE", wavFmt(1, 44100, 32, 3) + riffChunk("data", QByteArray(8, 0)))));
+
+    QByteArray groups;
+    for (const char* name : {"Sound", "Alias", "Sound", "Float", "Float", "Missing"}) {
+        const QByteArray zone =
+            QByteArray(2, 0) + QByteArray(name).leftJustified(32, 0) + "\x01\x7F" + QByteArray(12, 0);
+        groups += riffChunk("kgrp", riffChunk("zone", zone));
+    }
+    QVERIFY(write(QStringLiteral("Program.akp"), riffFile("APRG", groups)));
+
+    ScriptedPrompts prompts;
+    AKP_Document doc;
+    QVERIFY(doc.loadFile(dir.filePath(QStringLiteral("Program.akp"))));
+    const auto& zones = doc.instruments[0]->samples;
+    QCOMPARE(zones.size(), 6);
+    QVERIFY(zones[0]->isValid());
+    QCOMPARE(zones[0]->rate, 32000.0);
+    for (int k : {1, 2})
+        QCOMPARE(zones[k]->left.bytes().constData(), zones[0]->left.bytes().constData());
+    for (int k : {3, 4, 5})
+        QVERIFY(!zones[k]->isValid());
+    QCOMPARE(prompts.count(ScriptedPrompts::Kind::Error), 1);
+    QVERIFY(prompts.last(ScriptedPrompts::Kind::Error).text.contains(QLatin1String("Float.wav")));
 }
 
 ORVANE_TEST_GUILESS_MAIN(TestAkp)

@@ -50,6 +50,14 @@ void TestDls::readsBank()
     QCOMPARE(doc.wavePool[0].getPoint(0, 1), -32768 + 37);
     QCOMPARE(doc.wavePool[1].getPoint(1, 1), -128 + 11 + 91);
     QCOMPARE(doc.wavePool[2].getPoint(0, 2), -8388608 + 74);
+    // The sound went from the file to the pool alone: the tree keeps the
+    // pool's "data" chunks without their bytes.
+    QList<qint64> held;
+    for (const RIFF_Chunk* wave : *doc.root.getList(QStringLiteral("wvpl"))) {
+        const RIFF_Chunk* data = wave->getChunk(QStringLiteral("data"));
+        held << data->data().size() << data->dataSize();
+    }
+    QCOMPARE(held, QList<qint64>({0, 80, 0, 50, 0, 51}));
 
     QCOMPARE(doc.instruments.size(), 2);
     const Instrument& organ = *doc.instruments[0];

@@ -26,10 +26,20 @@ QStringList ids(const RIFF_List& list)
     return out;
 }
 
+// The data chunks of the tree in file order, depth first.
+void dataChunks(const RIFF_Chunk& chunk, QList<const RIFF_Chunk*>& out)
+{
+    for (const RIFF_Chunk* sub : chunk.list) {
+        if (sub->list.isEmpty())
+            out.append(sub);
+        dataChunks(*sub, out);
+    }
+}
+
 // Every chunk's data lies inside the file and every parent link is right.
 qint64 checkTree(const RIFF_Chunk& chunk)
 {
-    qint64 held = chunk.data.size();
+    qint64 held = chunk.data().size();
     for (const RIFF_Chunk* sub : chunk.list) {
         if (sub->parent != &chunk)
             return -1;
@@ -53,6 +63,7 @@ private slots:
     void truncatedFiles_data();
     void truncatedFiles();
     void sizesBeyondTheFile();
+    void dataOfEverySize();
     void deepNesting();
     void probe_data();
     void probe();
@@ -72,17 +83,18 @@ void TestRiff::chunksAndLists()
     // An odd size is rounded up in size; the pad byte is skipped, not data.
     const RIFF_Chunk* odd = doc.root.list[0];
     QCOMPARE(odd->size, 8);
-    QCOMPARE(odd->data.bytes(), QByteArray("1234567"));
-    QCOMPARE(doc.root.list[1]->data.bytes(), QByteArray("ab"));
+    QCOMPARE(odd->data().bytes(), QByteArray("1234567"));
+    QCOMPARE(odd->dataSize(), 7);
+    QCOMPARE(doc.root.list[1]->data().bytes(), QByteArray("ab"));
 
     // Lists take their type as id and nest, each chunk pointing to its list.
     RIFF_Chunk* outer = doc.root.list[2];
-    QVERIFY(outer->data.isEmpty());
+    QVERIFY(outer->data().isEmpty());
     QCOMPARE(ids(outer->list), QStringList({"aaaa", "innr"}));
     RIFF_Chunk* inner = outer->list[1];
     QCOMPARE(inner->parent, outer);
     QCOMPARE(inner->list[0]->parent, inner);
-    QCOMPARE(inner->list[0]->data.bytes(), QByteArray("yz"));
+    QCOMPARE(inner->list[0]->data().bytes(), QByteArray("yz"));
 
     // Inside INFO every sub-chunk is text, one named "LIST" too.
     RIFF_Chunk* info = doc.root.list[3];
@@ -147,7 +159,7 @@ void TestRiff::truncatedFiles()
     QTEST(loadBytes(doc, file), "loads");
     QTEST(ids(doc.root.list), "ids");
     if (doc.root.list.size() == 2 && doc.root.list[1]->id == QLatin1String("cut "))
-        QCOMPARE(doc.root.list[1]->data.bytes(), QByteArray("abc"));
+        QCOMPARE(doc.root.list[1]->data().bytes(), QByteArray("abc"));
 }
 
 void TestRiff::sizesBeyondTheFile()
@@ -161,10 +173,10 @@ void TestRiff::sizesBeyondTheFile()
     QVERIFY(loadBytes(doc, riffFile("WAVE", inList + riffChunk("next", "xy") + huge)));
     QCOMPARE(ids(doc.root.list), QStringList({"outr", "next", "big "}));
     const RIFF_Chunk* over = doc.root.list[0]->list[0];
-    QCOMPARE(over->data.bytes(), QByteArray("ab"));
+    QCOMPARE(over->data().bytes(), QByteArray("ab"));
     QCOMPARE(over->size, 2);
-    QCOMPARE(doc.root.list[1]->data.bytes(), QByteArray("xy"));
-    QCOMPARE(doc.root.list[2]->data.bytes(), QByteArray("tail"));
+    QCOMPARE(doc.root.list[1]->data().bytes(), QByteArray("xy"));
+    QCOMPARE(doc.root.list[2]->data().bytes(), QByteArray("tail"));
     QCOMPARE(doc.root.list[2]->size, 4);
 
     // A list too short for the next header ends there; its filler is skipped.
@@ -173,6 +185,43 @@ void TestRiff::sizesBeyondTheFile()
     QCOMPARE(ids(doc.root.list), QStringList({"outr", "next"}));
     QCOMPARE(ids(doc.root.list[0]->list), QStringList({"sub "}));
     QVERIFY(checkTree(doc.root) >= 0);
+}
+
+void TestRiff::dataOfEverySize()
+{
+    // Data chunks small and large, next to each other, in lists and far
+    // apart (behind runs of empty chunks): each gives exactly its own bytes,
+    // and bytes taken from the tree outlive it.
+    const int sizes[] = {1, 7, 64, 3, 65535, 65536, 2, 200001, 5, 4000};
+    QList<QByteArray> bodies;
+    QByteArray chunks;
+    for (int k = 0; k < int(std::size(sizes)); ++k) {
+        QByteArray body(sizes[k], Qt::Uninitialized);
+        for (int i = 0; i < body.size(); ++i)
+            body[i] = char(k * 31 + i / 7);
+        bodies.append(body);
+        const QByteArray chunk = riffChunk("dat" + QByteArray::number(k), body);
+        chunks += riffChunk("none", "").repeated(k % 3 == 2 ? 20 : 0) + (k % 2 ? list("wrap", chunk) : chunk);
+    }
+    RIFF_Document doc;
+    QVERIFY(loadBytes(doc, riffFile("WAVE", chunks)));
+    QList<const RIFF_Chunk*> found;
+    dataChunks(doc.root, found);
+    QList<Buffer> taken;
+    QList<QByteArray> got;
+    for (const RIFF_Chunk* chunk : found) {
+        if (chunk->id == QLatin1String("none"))
+            continue;
+        taken.append(chunk->data());
+        got.append(taken.last().bytes());
+    }
+    QVERIFY(got == bodies);
+    doc.clearDocument();
+    QVERIFY(doc.root.list.isEmpty());
+    got.clear();
+    for (const Buffer& b : std::as_const(taken))
+        got.append(b.bytes());
+    QVERIFY(got == bodies);
 }
 
 void TestRiff::deepNesting()

@@ -64,7 +64,8 @@ void TestWavFile::readsFixture()
     const RIFF_Chunk* data = doc.root.getChunk(QStringLiteral("data"));
     QCOMPARE(data->size, 128);
     QCOMPARE(data->offset, qint64(44));
-    QVERIFY(data->data.isEmpty());
+    QVERIFY(data->data().isEmpty());
+    QCOMPARE(data->dataSize(), 128);
     QCOMPARE(doc.loops.size(), 2);
     QCOMPARE(doc.loops[0].start, 8u);
     QCOMPARE(doc.loops[0].end, 40u);

@@ -82,6 +82,50 @@ QByteArray TinyChunksAiff(int chunks)
                                 formChunk("SSND", QByteArray(8, '\0') + TinySound));
 }
 
+QByteArray ManyMarkersAiff(int instruments)
+{
+    QByteArray markers = be(ManyMarkers, 2);
+    for (quint32 id = 1; id <= quint32(ManyMarkers); ++id)
+        markers += be(id, 2) + be(2 * id, 4) + QByteArray(2, '\0'); // an empty name and its pad byte
+    const QByteArray instrument = QByteArray::fromHex("3000244801 7F 0000") + be(1, 2) +
+                                  be(ManyMarkers - 1, 2) + be(ManyMarkers, 2) + QByteArray(6, '\0');
+    return formFile("AIFF", aiffComm(1, TinySoundFrames, 16, 44100) + formChunk("MARK", markers) +
+                                formChunk("INST", instrument).repeated(instruments) +
+                                formChunk("SSND", QByteArray(8, '\0') + TinySound));
+}
+
+QByteArray SharedSoundAkp(int keygroups)
+{
+    QByteArray groups;
+    for (int k = 0; k < keygroups; ++k) {
+        const char key = char(k % 128);
+        const QByteArray location = QByteArray(4, '\0') + key + key + QByteArray(10, '\0');
+        const QByteArray zone = QByteArray(2, '\0') + QByteArray(SharedSoundName).leftJustified(32, '\0') +
+                                "\x01\x7F" + QByteArray(12, '\0');
+        groups += riffChunk("kgrp", riffChunk("kloc", location) + riffChunk("zone", zone));
+    }
+    return riffFile("APRG", groups);
+}
+
+QByteArray SharedSoundWav()
+{
+    QByteArray points(2 * SharedSoundFrames, Qt::Uninitialized);
+    for (int k = 0; k < points.size(); ++k)
+        points[k] = char(k * 7);
+    return riffFile("WAVE", wavFmt(1, 44100, 16) + riffChunk("data", points));
+}
+
+QByteArray TinyChunksDls(int chunks)
+{
+    const QByteArray wave = list("wave", wavFmt(1, 44100, 16) + riffChunk("data", TinySound));
+    // Keys 0 .. 127, velocities 0 .. 127; a link to pool entry 0.
+    const QByteArray region = list("rgn ", riffChunk("rgnh", le(0, 2) + le(127, 2) + le(0, 2) + le(127, 2)) +
+                                               riffChunk("wlnk", le(0, 2) + le(0, 2) + le(1, 4) + le(0, 4)));
+    const QByteArray instrument =
+        list("ins ", list("INFO", riffChunk("INAM", QByteArray("Hostile\0", 8))) + list("lrgn", region));
+    return riffFile("DLS ", list("wvpl", wave) + emptyChunks(chunks) + list("lins", instrument));
+}
+
 QByteArray EmptyRecordsLibrary(const QString& model, int records)
 {
     Buffer bytes;

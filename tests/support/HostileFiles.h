@@ -37,6 +37,28 @@ QByteArray TinyChunksAiff(int chunks);
 
 constexpr int TinySoundFrames = 4;
 
+// "COMM" of 16-bit mono at 44,100 Hz, one "MARK" of ManyMarkers markers (id
+// k at frame 2k, no names), that many "INST" chunks, each a zone of root key
+// 48, keys 36 .. 72, velocities 1 .. 127 and a forward sustain loop from the
+// last marker but one to the last, then "SSND" of TinySoundFrames frames.
+QByteArray ManyMarkersAiff(int instruments);
+constexpr int ManyMarkers = 65535;
+
+// A sampler program of that many keygroups, keygroup k over key k % 128,
+// each with one zone naming the sound SharedSoundName, velocities 1 .. 127.
+QByteArray SharedSoundAkp(int keygroups);
+// The sound the program names: SharedSoundFrames frames of 16-bit mono at
+// 44,100 Hz, 1 MB of points. The file beside the program is this name with
+// ".wav".
+QByteArray SharedSoundWav();
+constexpr char SharedSoundName[] = "Shared";
+constexpr int SharedSoundFrames = 512 * 1024;
+
+// A DLS bank of one pool wave of TinySoundFrames frames, then that many
+// empty chunks, then one instrument "Hostile" of one region linking the
+// wave.
+QByteArray TinyChunksDls(int chunks);
+
 // A library file of type records for the model: "Normal Voices" with that
 // many empty patches (8 bytes each), then "Drum Kits" with none.
 QByteArray EmptyRecordsLibrary(const QString& model, int records);
