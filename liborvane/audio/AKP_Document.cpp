@@ -1,6 +1,7 @@
 #include "AKP_Document.h"
 
 #include "Archive.h"
+#include "FileOpener.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,16 +82,24 @@ QString AKP_Document::soundPath(const QString& folder, const QString& name)
 bool AKP_Document::loadDocument(Archive& ar)
 {
     clearDocument();
-    RIFF_Document::loadDocument(ar); // a file that is not RIFF gives no keygroups
+    // A file that is not RIFF gives no keygroups; one whose read was refused
+    // is refused whole (loadFile tells why), with no sound read for it.
+    if (!RIFF_Document::loadDocument(ar) && !ar.readError().isEmpty())
+        return false;
     const QFileInfo file(ar.filename());
     // A program read from memory has no folder to take sounds from.
     const QString folder = ar.filename().isEmpty() ? QString() : file.absolutePath();
     auto* instrument = new Instrument(file.baseName());
     instruments.append(instrument);
     Sounds sounds;
+    // A sound file whose read was refused refuses the program: the sounds
+    // after it are not read.
+    const ReadWatch reads;
     for (RIFF_Chunk* chunk : std::as_const(root.list)) {
         if (chunk->id == QLatin1String("kgrp"))
             instrument->samples.append(readKeygroup(chunk->data(), folder, sounds));
+        if (reads.failed())
+            return false;
     }
     return true;
 }
