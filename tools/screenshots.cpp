@@ -2,7 +2,8 @@
 // the five editors and the librarian, each built as its program builds it,
 // connected to the simulated instrument on the in-process virtual MIDI bus,
 // then (editors) every section window their buttons open and the windows
-// and dialogs of their set-up commands (tests/support/WindowTour.h).
+// and dialogs of their set-up commands (tests/support/WindowTour.h); for the
+// librarian also the end box of an Autoconnect that no instrument answers.
 //
 //   screenshots OUTDIR light|dark [PROGRAM]...
 //
@@ -14,13 +15,16 @@
 #include "DesktopPalettes.h"
 #include "EditorWindows.h"
 #include "Panel.h"
+#include "ProgressDlg.h"
 #include "LibrarianRig.h"
 #include "TestEnvironment.h"
 #include "WindowGeometry.h"
 #include "WindowTour.h"
+#include "WhenModal.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPalette>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -107,6 +111,26 @@ int shootLibrarian(VirtualMidiBus& bus, const QString& folder)
         settle();
         shooter.shoot(window.get(), QStringLiteral("starting-editor"));
         window->statusBar()->clearMessage();
+    }
+    // The end box of a search on ports where no instrument answers, as Qt
+    // shows it (the scripted prompts step aside for it).
+    {
+        Prompts* scripted = Prompts::install(nullptr);
+        TaskDisplay tasks;
+        (*rig.sim)->setFault(Sim::IdentityReply, Sim::Fault::Drop);
+        bool shot = false;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            shooter.shoot(box, QStringLiteral("autoconnect-failed"));
+            shot = true;
+            box->accept();
+        });
+        window->onCommand(VeskLib::cmdAutoconnect);
+        if (!QTest::qWaitFor([&] { return shot && !window->midiDevice()->isAutoConnecting(); }, 15000)) {
+            std::printf("VeskLib autoconnect-failed: no box\n");
+            ++shooter.problems;
+        }
+        (*rig.sim)->clearFaults();
+        Prompts::install(scripted);
     }
     return shooter.problems;
 }

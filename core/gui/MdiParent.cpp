@@ -137,6 +137,11 @@ void MdiParent::place(MdiView* view)
     m_area->setActiveSubWindow(frame);
     view->resetUndo();
     view->updateView(true);
+    // The command states read the view: they follow its every change, also
+    // those made in the view itself (a sort by its header, a drag, a rename
+    // in place), not only those a command made.
+    connect(view, &MdiView::documentChanged, this, &MainWindow::autoUpdateUi);
+    connect(view, &MdiView::viewStateChanged, this, &MainWindow::autoUpdateUi);
     autoUpdateUi();
 }
 

@@ -7,6 +7,10 @@
 // to the view (MdiView::setDocument). The window keeps the document with its
 // view and deletes it after the view is gone.
 //
+// The command states (onUpdateUi) are recomputed whenever the view in front
+// changes, a view closes, and a view's document or selection changes
+// (MdiView::documentChanged, viewStateChanged).
+//
 // newFile makes an untitled document of a type ("<name> <n>"); openFile
 // opens a path as the type of its extension (another extension tries every
 // type in turn) and reports a file that cannot be read, opening nothing; a

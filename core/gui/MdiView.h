@@ -6,7 +6,11 @@
 // The view shows a document it does not own: the main window keeps each
 // document with its view. After every change to the document the view calls
 // undoCheck(), which records the document's new state as an undo step and
-// tells the main window (documentChanged). Messages for the main window go to
+// tells the main window (documentChanged); an undo or redo tells it too.
+// What the user has chosen in the view (its selection, its caret, the part
+// of the document it shows) is told by viewStateChanged. The main window
+// recomputes its command states on either, so its menus and tool bars follow
+// every edit, whoever made it. Messages for the main window go to
 // mdiParent().
 //
 // Inside a multi-document window (MdiParent) the view also carries its
@@ -77,7 +81,11 @@ public:
     virtual void updateView(bool resetCaret);
 
 signals:
+    // The document changed, or was taken back to another of its states.
     void documentChanged();
+    // The selection, the caret or the part of the document shown changed;
+    // a derived view emits it.
+    void viewStateChanged();
 
 protected:
     // Asks save, discard or cancel for a modified document.

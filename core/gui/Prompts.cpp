@@ -12,10 +12,12 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -42,11 +44,57 @@ QString boxTitle(const QString& title)
     return name.isEmpty() ? QCoreApplication::applicationName() : name;
 }
 
+// Widens a window just shown to what its title bar needs: Qt sizes a box by
+// its content alone, and a window manager then elides a title longer than a
+// short text ("Auto...nect" over "Connection failed").
+void fitTitle(QWidget* window)
+{
+    const int least = TitleBarWidth(window->windowTitle(), window);
+    if (window->width() >= least)
+        return;
+    // A wider box may wrap its text into fewer lines.
+    QLayout* layout = window->layout();
+    int height = window->height();
+    if (layout && layout->hasHeightForWidth())
+        height = qMax(layout->totalHeightForWidth(least), layout->totalMinimumSize().height());
+    // A message box fixes its size to its content when it shows.
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(least, height);
+    else
+        window->resize(least, height);
+}
+
+template <class Box>
+class TitledBox : public Box
+{
+public:
+    using Box::Box;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        Box::showEvent(event);
+        fitTitle(this);
+    }
+    // A message box sizes itself to its content again at each layout
+    // request (its buttons settle after it showed).
+    bool event(QEvent* event) override
+    {
+        const bool handled = Box::event(event);
+        if (event->type() == QEvent::LayoutRequest && this->isVisible())
+            fitTitle(this);
+        return handled;
+    }
+};
+
+using TitledMessageBox = TitledBox<QMessageBox>;
+using TitledInputDialog = TitledBox<QInputDialog>;
+
 int messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title,
                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
                QMessageBox::StandardButton escapeButton)
 {
-    QMessageBox box(icon, boxTitle(title), text, buttons, parent);
+    TitledMessageBox box(icon, boxTitle(title), text, buttons, parent);
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);
     const int result = box.exec();
@@ -137,6 +185,25 @@ QStringList runFileDialog(QWidget* parent, const QString& filter, const QString&
 
 } // namespace
 
+// --- Title bars ----------------------------------------------------------------
+
+int TitleBarWidth(const QString& title, const QWidget* window)
+{
+    // Window managers set titles in a bold face, many of them centred
+    // between the frame's icon on one side and up to three buttons on the
+    // other: the title keeps room for four such items on either side.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int item = metrics.height() + 12;
+    int width = metrics.horizontalAdvance(title) + 8 * item;
+    // Never wider than the screen the window shows on.
+    const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        width = qMin(width, screen->availableGeometry().width());
+    return width;
+}
+
 // --- Prompts -------------------------------------------------------------------
 
 Prompts::~Prompts() = default;
@@ -186,7 +253,7 @@ bool QtPrompts::okCancel(QWidget* parent, const QString& text, const QString& ti
 QString QtPrompts::choice(QWidget* parent, const QString& text, const QString& title, const QString& button1,
                           const QString& button2)
 {
-    QMessageBox box(QMessageBox::Question, boxTitle(title), text, QMessageBox::NoButton, parent);
+    TitledMessageBox box(QMessageBox::Question, boxTitle(title), text, QMessageBox::NoButton, parent);
     QPushButton* first = box.addButton(button1, QMessageBox::AcceptRole);
     QPushButton* second = box.addButton(button2, QMessageBox::AcceptRole);
     // Without a cancelling button the box could be neither escaped nor closed.
@@ -222,7 +289,7 @@ QString QtPrompts::choseItem(QWidget* parent, const QString& title, const QStrin
 {
     if (items.isEmpty())
         return QString();
-    QInputDialog dialog(parent);
+    TitledInputDialog dialog(parent);
     dialog.setWindowTitle(boxTitle(title));
     dialog.setLabelText(prompt);
     dialog.setComboBoxItems(items);

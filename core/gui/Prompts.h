@@ -9,7 +9,8 @@
 // the answers the test scripted, so no test ever waits on a window.
 //
 // Every box takes (parent, text, title). An empty title shows the program's
-// name. All of it runs on the GUI thread only.
+// name, and a box is made at least as wide as its title needs to be shown
+// whole (TitleBarWidth). All of it runs on the GUI thread only.
 #pragma once
 
 #include <functional>
@@ -267,6 +268,11 @@ QAction* RunPopupMenu(QMenu* menu, const QPoint& pos);
 QVariant RunPopupMenuData(QMenu* menu, const QPoint& pos);
 // Runs a built dialog modally through the prompts in force; its result.
 int RunDialog(QDialog* dialog);
+
+// The least width of a window whose title bar shows title whole, in the
+// title bars' bold face with room for the frame's icon and buttons; at most
+// the width of the screen window shows on (the primary one for null).
+int TitleBarWidth(const QString& title, const QWidget* window = nullptr);
 
 // The programs write a filter as "Native Files (*.w7a;*.w7v);;": filters
 // joined by ";;", often with an empty one at the end, and patterns inside

@@ -11,19 +11,30 @@ namespace {
 
 const QString FailedText = QStringLiteral("Connection failed");
 
-// The end text of a search that found nothing, with the reason after it
-// where one is known: the user who asked for the search learns why there
-// was nothing to try, as the status bar already says.
-QString failedText(bool anyDestination)
+// The end text of a search that found nothing, with the reason after it:
+// the user who asked for the search learns why it found nothing and what to
+// do about it. tried: the destinations that were asked and kept silent;
+// refused: those that could not be asked because another request of the
+// program was waiting for the instrument's answer.
+QString failedText(bool anyDestination, int tried, int refused)
 {
     const MidiSystemProblem problem = currentMidiSystemProblem();
+    QString reason;
     if (!problem.isEmpty())
-        return FailedText + QStringLiteral("\n\n") + problem.text;
-    if (!anyDestination)
-        return FailedText +
-               QStringLiteral("\n\nThe MIDI system lists no output port to try: connect the "
-                              "instrument (or start its simulator), then use Autoconnect again.");
-    return FailedText;
+        reason = problem.text;
+    else if (!anyDestination)
+        reason = QStringLiteral("The MIDI system lists no output port to try: connect the "
+                                "instrument (or start its simulator), then use Autoconnect again.");
+    else if (refused > 0)
+        reason = QStringLiteral("Another request was still waiting for the instrument's answer, so ") +
+                 (tried == 0 ? QStringLiteral("no port could be asked.")
+                             : QStringLiteral("%1 of the %2 ports could not be asked.").arg(refused).arg(tried + refused)) +
+                 QStringLiteral(" Use Autoconnect again once it has ended.");
+    else if (tried > 0)
+        reason = (tried == 1 ? QStringLiteral("No instrument answered on the one port tried.")
+                             : QStringLiteral("No instrument answered on the %1 ports tried.").arg(tried)) +
+                 QStringLiteral(" Check the MIDI cables and that the instrument is switched on.");
+    return reason.isEmpty() ? FailedText : FailedText + QStringLiteral("\n\n") + reason;
 }
 
 } // namespace
@@ -52,6 +63,8 @@ bool Task_AutoConnector::connect(MidiDevice* device)
     }
     m_ins.clear();
     m_outs.clear();
+    m_tried = 0;
+    m_refused = 0;
 
     // Without a destination nothing can be asked, and the ports the device
     // has now are left open; the search still ends visibly, as failed.
@@ -120,12 +133,17 @@ void Task_AutoConnector::run()
         message(VarArgs::format("Trying %s...", out->name()));
         // Null when no accepted answer came in time, or when another request
         // of the device was waiting already.
+        MidiDevice::clearSyncOutcome();
         if (MidiInPort* in = m_device->syncIdRequest(out.get(), timeout)) {
             QMutexLocker lock(&m_namesLock);
             m_inName = in->name();
             m_outName = out->name();
             return;
         }
+        if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)
+            ++m_refused;
+        else
+            ++m_tried;
         step();
     }
 }
@@ -145,7 +163,7 @@ void Task_AutoConnector::finished()
     }
     if (!m_device || !found()) {
         // A cancelled search says no more than that it failed.
-        abort(wasCanceled() ? FailedText : failedText(triedAny));
+        abort(wasCanceled() ? FailedText : failedText(triedAny, m_tried, m_refused));
         return;
     }
     // The model is the one the accepted answer named.

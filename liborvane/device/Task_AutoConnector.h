@@ -19,8 +19,10 @@ class MidiOutPort;
 // that gets an answer the device accepts, with the source the answer came on,
 // as the device's main ports. Shown as the task "Autoconnect": "Trying
 // <port>..." per destination, then "<model> connected!" or "Connection
-// failed", followed after a blank line by why there was nothing to try when
-// that is known (no MIDI system opens, or it lists no destination).
+// failed", followed after a blank line by why: no MIDI system opens, it lists
+// no destination, no instrument answered on the ports tried (with what to
+// check), or another request was waiting so that ports could not be asked.
+// A search the user cancelled says "Connection failed" alone.
 class Task_AutoConnector : public Task
 {
 public:
@@ -68,6 +70,11 @@ private:
 
     // Set on the owning thread, read by the job.
     std::atomic<int> m_timeout{DefaultTimeout};
+    // The destinations asked that kept silent, and those refused because
+    // another request was waiting. Cleared by connect, counted by the job,
+    // read by finished() once the job has returned.
+    std::atomic<int> m_tried{0};
+    std::atomic<int> m_refused{0};
     // Set by stop() so that finished() leaves the device alone.
     bool m_dropResult = false;
 };

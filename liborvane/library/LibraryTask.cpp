@@ -11,6 +11,10 @@
 namespace {
 
 const QString ReceiveTimeout = QStringLiteral("Receive timeout!");
+// Why a request refused at once failed: nothing was asked of the instrument,
+// so it is no time-out, and asking again later is all it takes.
+const QString ReceiveRefusedReason = QStringLiteral(
+    "Another request is still waiting for the instrument's answer. Try again once it has ended.");
 
 } // namespace
 
@@ -234,7 +238,12 @@ std::unique_ptr<PatchDump> LibraryTask::receiveEditBuffer(const ReceiveItem& ite
 
 void LibraryTask::failReceive(const QString& what, const QString& reason)
 {
-    abort(TransferFailure(ReceiveTimeout, what, reason));
+    // Only one request may wait on the instrument at a time; another one
+    // (a second receive, the search for the instrument) held it.
+    if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)
+        abort(TransferFailure(ReceiveRefusedText, what, ReceiveRefusedReason));
+    else
+        abort(TransferFailure(ReceiveTimeout, what, reason));
 }
 
 void LibraryTask::handOver(const Target& target, PatchDump* dump)

@@ -18,7 +18,9 @@
 //
 // Failures. A receive that gets no whole answer ends with "Receive timeout!",
 // the patch and the reason, and leaves the slot as it was, as it does for an
-// answer that holds no patch (header and footer only). A transmission whose
+// answer that holds no patch (header and footer only). A request refused at
+// once because another one is waiting on the instrument asked nothing: the
+// receive ends with "Receive refused" and the advice to try again later. A transmission whose
 // message the MIDI output does not take ends with "Transmit failed!", the
 // patch and the port's reason. A cancelled or failed transmission sends no
 // store-all message. Nothing here throws.
@@ -41,6 +43,9 @@ class LibraryTask;
 
 // The end text of a transmission whose message the MIDI output refused.
 inline const QString TransmitFailedText = QStringLiteral("Transmit failed!");
+// The end text of a receive whose request was refused because another
+// request was waiting on the instrument.
+inline const QString ReceiveRefusedText = QStringLiteral("Receive refused");
 // A failed transfer's end text: "heading\n\nwhat: reason", leaving out what
 // is empty and the heading where the reason repeats it.
 QString TransferFailure(const QString& heading, const QString& what, QString reason);
@@ -162,7 +167,8 @@ protected:
     // edit buffer of its dump's type.
     bool transmit(const TransmitItem& item);
     bool storeAll();
-    // Worker: "Receive timeout!" with what failed and why.
+    // Worker: "Receive timeout!" with what failed and why; "Receive refused"
+    // when the request just made was refused for another waiting one.
     void failReceive(const QString& what, const QString& reason);
 
     // "bank:001 (A01)" of a patch as the device prints it.

@@ -11,6 +11,7 @@
 #include "WindowState.h"
 
 #include <QGridLayout>
+#include <QItemSelectionModel>
 
 namespace {
 // The tree's column; the list takes the rest of the window.
@@ -42,6 +43,10 @@ LibraryView::LibraryView(Library* library, DependencyOptions* options, QWidget* 
 
     connect(m_banksTree, &QTreeWidget::itemSelectionChanged, this, &LibraryView::onFolderChanged);
     connect(m_voicesList, qOverload<>(&ListView::selectionChanged), this, &LibraryView::onVoiceSelectionChanged);
+    // The caret alone moves too (Ctrl with the arrows): the commands on the
+    // current row follow it.
+    connect(m_voicesList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &MdiView::viewStateChanged);
 }
 
 LibraryView::~LibraryView()
@@ -147,12 +152,13 @@ void LibraryView::removeDuplicates()
 void LibraryView::onFolderChanged()
 {
     QTreeWidgetItem* item = m_banksTree->selectedItem();
-    if (!item)
-        return;
-    m_voicesList->setLibrary(static_cast<Library*>(m_banksTree->itemData(item)));
+    if (item)
+        m_voicesList->setLibrary(static_cast<Library*>(m_banksTree->itemData(item)));
+    emit viewStateChanged();
 }
 
 void LibraryView::onVoiceSelectionChanged()
 {
     PostMessage(mdiParent(), SelectionMessage, int(m_voicesList->selectedItems(false).size()), 0);
+    emit viewStateChanged();
 }

@@ -5,7 +5,9 @@
 // Every operation that changes the document ends in setWindowModified(true),
 // undoCheck() and updateView(), which rebuilds the dependencies and refreshes
 // the list. The list's selection is reported to the main window as message
-// SelectionMessage (the number of selected rows holding a patch, and 0).
+// SelectionMessage (the number of selected rows holding a patch, and 0);
+// a change of the folder shown, the list's selection or its caret also as
+// viewStateChanged, on which the main window's command states follow.
 //
 // The whole-library commands enter here: receive and transmit of whole bank
 // sets and of the patches the selection uses, duplicate removal, and the
@@ -91,7 +93,7 @@ public:
 public slots:
     // Shows the tree's selected node in the list.
     void onFolderChanged();
-    // Reports the selection to the main window.
+    // Reports the selection to the main window (and viewStateChanged).
     void onVoiceSelectionChanged();
 
 private:

@@ -129,6 +129,9 @@ void VeskLib::createToolbar()
     m_editorsBar->setMovable(true);
     setToolBarSize(m_editorsBar, 16, true);
     addCommands(m_editorsBar, cmdVoiceEditor, cmdMasterEditor);
+    // The tick of its command follows the bar also when the bar is closed
+    // from the tool bars' own menu.
+    connect(m_editorsBar, &QToolBar::visibilityChanged, this, &MainWindow::autoUpdateUi);
 }
 
 void VeskLib::createStatusBar()

@@ -6,6 +6,7 @@
 #include "Profile.h"
 #include "Prompts.h"
 #include "TestEnvironment.h"
+#include "TitleBars.h"
 #include "WhenModal.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -625,6 +627,62 @@ private slots:
             pressKey(box, Qt::Key_Escape);
         });
         error(nullptr, QStringLiteral("Cannot read."), QStringLiteral("Oops"));
+    }
+
+    // Qt sizes a box by its text; a short text under a longer title would
+    // have the title elided in the frame. Every box is as wide as its title
+    // needs, keeps its whole text, and stays on the screen with a long one.
+    void realBoxesFitTheirTitles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("error, short text") << "error" << "Autoconnect" << "Connection failed";
+        QTest::newRow("info, long title") << "info" << "Receive Child Patches" << "Done";
+        QTest::newRow("question") << "yesNo" << "Transmit Child Patches" << "Overwrite?";
+        QTest::newRow("choice") << "choice" << "Mix Mode Needed" << "Mode?";
+        QTest::newRow("chooser") << "item" << "Destination Bank of the Copy" << "Bank";
+        QTest::newRow("long text") << "warning" << "Export" << QString(60, QLatin1Char('w')).append(
+                                                                   QStringLiteral(" and more words ")).repeated(12);
+    }
+
+    void realBoxesFitTheirTitles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        // What the box showed, taken before it closes.
+        QString shownTitle;
+        int width = 0;
+        int screenWidth = 0;
+        bool textWhole = true;
+        whenModal<QWidget>([&](QWidget* w) {
+            shownTitle = TitleBars::shownTitle(w);
+            width = w->width();
+            screenWidth = w->screen()->availableGeometry().width();
+            const QList<QLabel*> labels = w->findChildren<QLabel*>();
+            for (const QLabel* label : labels) {
+                if (label->text() == text)
+                    textWhole = label->height() >= label->heightForWidth(label->width());
+            }
+            pressKey(w, Qt::Key_Escape);
+        });
+        if (kind == QLatin1String("error"))
+            error(nullptr, text, title);
+        else if (kind == QLatin1String("info"))
+            info(nullptr, text, title);
+        else if (kind == QLatin1String("warning"))
+            warning(nullptr, text, title);
+        else if (kind == QLatin1String("yesNo"))
+            yesNo(nullptr, text, title);
+        else if (kind == QLatin1String("choice"))
+            choice(nullptr, text, title, QStringLiteral("Song"), QStringLiteral("Pattern"));
+        else
+            ChoseItem(nullptr, title, text, {QStringLiteral("USR")});
+        QVERIFY(width > 0);
+        QVERIFY2(shownTitle == title, qPrintable(QStringLiteral("%1 wide shows \"%2\"").arg(width).arg(shownTitle)));
+        QVERIFY(width <= screenWidth);
+        QVERIFY(textWhole);
     }
 
     void realChoice()

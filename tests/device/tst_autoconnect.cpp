@@ -1,7 +1,8 @@
 // The search for the instrument on the virtual bus: which destination wins,
 // what the search shows on its way, what it leaves in the device and the
-// profile, and the searches that fail, are cancelled, are started twice or
-// lose their device.
+// profile, and the searches that fail (and why), are cancelled, find another
+// request waiting, are started twice or lose their device.
+#include "BulkDump.h"
 #include "MidiDevice.h"
 #include "MidiSystems.h"
 #include "Profile.h"
@@ -12,7 +13,9 @@
 #include "TestInstrument.h"
 #include "VirtualMidiBus.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -20,12 +23,26 @@ const QByteArray IdentityRequest = QByteArray::fromHex("F07E000601F7");
 // Long enough for every search here: each dead destination costs 500 ms.
 constexpr int SearchEndMs = 10000;
 
-// The instrument's device, with its search within reach.
+// The instrument's device, with its search within reach. A bulk request is
+// sent once it holds the device's one request slot, and says so.
 class SearchDevice : public BusDevice
 {
 public:
     Task_AutoConnector* connector() { return m_autoConnector.get(); }
+    void bulkRequest(unsigned int address) override
+    {
+        BusDevice::bulkRequest(address);
+        bulkWaiting = true;
+    }
+    std::atomic<bool> bulkWaiting{false};
 };
+
+QString silentPorts(int n)
+{
+    return QStringLiteral("end Connection failed\n\nNo instrument answered on the %1 tried. Check the MIDI "
+                          "cables and that the instrument is switched on. (failed)")
+        .arg(n == 1 ? QStringLiteral("one port") : QStringLiteral("%1 ports").arg(n));
+}
 
 // A display that writes down what the search shows.
 class RecordingUi : public TaskUi
@@ -160,7 +177,7 @@ private slots:
         QTest::newRow("nobody answers")
             << true << false
             << QStringList({"begin Autoconnect 2", "Trying Synth...", "step 1", "Trying Dead Out...",
-                            "step 2", "end Connection failed (failed)"});
+                            "step 2", silentPorts(2)});
         QTest::newRow("no destination") << false << false << QStringList({"begin Autoconnect 0", noPort});
         QTest::newRow("no MIDI system") << true << true
                                         << QStringList({"begin Autoconnect 2", "Trying Synth...", "step 1",
@@ -212,14 +229,37 @@ private slots:
         QCOMPARE(bus->openPortCount(MidiEndpointKind::Destination, dead), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!device.isAutoConnecting(), SearchEndMs);
 
-        QCOMPARE(ui.calls, QStringList({"begin Autoconnect 1", "Trying Dead Out...", "step 1",
-                                        "end Connection failed (failed)"}));
+        QCOMPARE(ui.calls, QStringList({"begin Autoconnect 1", "Trying Dead Out...", "step 1", silentPorts(1)}));
         QCOMPARE(identityRequests(*bus, dead), 1);
 
         // Once it is over, a new search may start.
         QVERIFY(device.connector()->connect(&device));
         QTRY_VERIFY_WITH_TIMEOUT(!device.isAutoConnecting(), SearchEndMs);
         QCOMPARE(identityRequests(*bus, dead), 2);
+    }
+
+    // Another request holds the device's one request slot: no destination can
+    // be asked, and the end text says so rather than that nothing answered.
+    void refusedWhileAnotherRequestWaits()
+    {
+        const int dead = bus->addDestination(QStringLiteral("Dead Out"));
+        SearchDevice device;
+        // Joined before the device goes, however the test ends.
+        std::jthread other([&device] {
+            BulkDump dump;
+            device.syncBulkRequest(0x0F00, dump, 3000);
+        });
+        QTRY_VERIFY(device.bulkWaiting);
+
+        device.autoConnect();
+        QTRY_VERIFY_WITH_TIMEOUT(!device.isAutoConnecting(), SearchEndMs);
+        other.join();
+
+        QCOMPARE(ui.calls, QStringList({"begin Autoconnect 1", "Trying Dead Out...", "step 1",
+                                        "end Connection failed\n\nAnother request was still waiting for the "
+                                        "instrument's answer, so no port could be asked. Use Autoconnect again "
+                                        "once it has ended. (failed)"}));
+        QCOMPARE(identityRequests(*bus, dead), 0);
     }
 
     // Cancelled while the first destination is asked: the later ones are not.

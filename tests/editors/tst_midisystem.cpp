@@ -2,7 +2,8 @@
 // the first time only, in a message box that names the system and what to
 // do (a search for the instrument gives the same reason in its end box);
 // once the system opens again, connecting finds the instrument and the
-// status bar says so.
+// status bar says so. A search on ports where no instrument answers says how
+// many it tried and what to check.
 #include "EditorKinds.h"
 #include "MidiSystems.h"
 #include "ProgressDlg.h"
@@ -67,6 +68,29 @@ private slots:
         rig.device->connect(true);
         QTRY_COMPARE_WITH_TIMEOUT(window->connectionLabel()->text(), QStringLiteral("Vesk ES6 connected"), 30000);
         QCOMPARE(editorSystemBoxes(prompts), 1);
+        window.reset();
+        bus->reset();
+    }
+
+    void silentPortsAreNamedInTheEndBox()
+    {
+        VirtualMidiBus* bus = testBus();
+        QVERIFY(bus);
+        ScriptedPrompts prompts;
+        EditorRig rig(*bus);
+        auto window = rig.build<VeskVoice>();
+        QVERIFY(Wire::showConnected(*window));
+        (*rig.sim)->setFault(Sim::IdentityReply, Sim::Fault::Drop);
+        bus->addDestination(QStringLiteral("Dead Out"));
+        bus->addDestination(QStringLiteral("Dead Too"));
+
+        TaskDisplay tasks;
+        window->onCommand(VeskVoice::AutoconnectCommand);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.device->isAutoConnecting(), 30000);
+        const ScriptedPrompts::Call end = prompts.last(ScriptedPrompts::Kind::Error);
+        QCOMPARE(end.title, AutoconnectTitle);
+        QCOMPARE(end.text, QStringLiteral("Connection failed\n\nNo instrument answered on the 3 ports tried. "
+                                          "Check the MIDI cables and that the instrument is switched on."));
         window.reset();
         bus->reset();
     }

@@ -144,8 +144,8 @@ private slots:
     }
 
     // The device takes one synchronous request at a time: a receive started
-    // while another waits for its answer fails at once and says why; the
-    // first goes on.
+    // while another waits for its answer fails at once and says why, as a
+    // refusal, not as a time-out (nothing was asked); the first goes on.
     void secondRequestWhileOneWaits()
     {
         start(0);
@@ -159,7 +159,8 @@ private slots:
         QVERIFY(ended(TransferEndMs));
         QCOMPARE(display->shown.size(), 2);
         QCOMPARE(display->shown[1].endText,
-                 QStringLiteral("Receive timeout!\n\nUSER1:002 (A02): Another request is waiting for its answer"));
+                 QStringLiteral("Receive refused\n\nUSER1:002 (A02): Another request is still waiting for the "
+                                "instrument's answer. Try again once it has ended."));
         QCOMPARE(display->shown[0].endText, QString());
         QCOMPARE(user1Names(2), (QStringList{simName(User1, 0), "Before 1"}));
         QCOMPARE((*sim)->counters().bulkRequests, 1);

@@ -2,10 +2,14 @@
 // instrument: title, connection status, the menus and tool bars against the
 // command table, the rules that enable and show the commands, the first
 // action after start-up, the splash closed once the window has painted, the
-// selection message, the editors tool bar and the preferences.
+// selection message, the editors tool bar, the preferences, and the end box
+// of an Autoconnect that no instrument answers.
 #include "LibrarianRig.h"
 #include "PaintWitness.h"
 #include "PreferencesDlg.h"
+#include "ProgressDlg.h"
+#include "TitleBars.h"
+#include "WhenModal.h"
 
 #include "Application.h"
 #include "ColorButton.h"
@@ -383,6 +387,44 @@ private slots:
         QCOMPARE(prompts.last(ScriptedPrompts::Kind::Dialog).title, QStringLiteral("About Vesk ES Ridev Vurivodez"));
         QVERIFY2(text.contains(QStringLiteral("Version 2.8.0")), qPrintable(text));
         QVERIFY(pictured);
+    }
+
+    // Autoconnect on ports where no instrument answers keeps "Connection
+    // failed" and says after it how many ports it tried and what to check;
+    // the box the user gets shows its title whole.
+    void autoconnectNamesSilentPorts()
+    {
+        LibrarianRig rig(*bus);
+        bus->addDestination(QStringLiteral("Dead Out"));
+        auto window = rig.build();
+        TaskDisplay tasks;
+        QVERIFY(showLoaded(*window));
+        QVERIFY(waitConnected(*window));
+        (*rig.sim)->setFault(Sim::IdentityReply, Sim::Fault::Drop);
+        const QString expected = QStringLiteral(
+            "Connection failed\n\nNo instrument answered on the 2 ports tried. Check the MIDI cables and that "
+            "the instrument is switched on.");
+        {
+            ScriptedPrompts prompts;
+            window->onCommand(VeskLib::cmdAutoconnect);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->midiDevice()->isAutoConnecting(), Waiting::EventMs);
+            const ScriptedPrompts::Call end = prompts.last(ScriptedPrompts::Kind::Error);
+            QCOMPARE(end.title, QStringLiteral("Autoconnect"));
+            QCOMPARE(end.text, expected);
+        }
+
+        QString shownText;
+        QString shownTitle;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            shownText = box->text();
+            shownTitle = TitleBars::shownTitle(box);
+            box->accept();
+        });
+        window->onCommand(VeskLib::cmdAutoconnect);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownText.isEmpty(), Waiting::EventMs);
+        QCOMPARE(shownText, expected);
+        QCOMPARE(shownTitle, QStringLiteral("Autoconnect"));
+        QTRY_VERIFY(!window->midiDevice()->isAutoConnecting());
     }
 };
 
