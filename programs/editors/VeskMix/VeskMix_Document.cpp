@@ -33,6 +33,7 @@
 #include "VeskDump.h"
 #include "VeskSysex.h"
 #include "WaitCursor.h"
+#include "WaitWatch.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -544,6 +545,12 @@ QString VeskMix::receiveUserVoices(MixDump& mix, ReceivedVoices& voices, Progres
             if (before != VoiceMode) {
                 vesk->setMode(VoiceMode);
                 switched = true;
+                // A Cancel while the mode switches ends its pause: no voice
+                // is asked for.
+                if (progress.wasCanceled()) {
+                    refusal = SaveCanceled;
+                    break;
+                }
             }
         }
         auto voice = std::make_unique<BulkDump>();
@@ -559,6 +566,9 @@ QString VeskMix::receiveUserVoices(MixDump& mix, ReceivedVoices& voices, Progres
         progress.step();
     }
     if (switched) {
+        // Done whole, the mode's pause included, whatever the user presses
+        // meanwhile: what is asked next must find the mix's mode in.
+        WaitWatch::Scope whole(nullptr);
         const int back = before >= 0 ? before : mixMode;
         if (back >= 0)
             vesk->setMode(back);
