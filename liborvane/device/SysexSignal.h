@@ -59,10 +59,10 @@ private:
     // time is up.
     struct Abandoned
     {
-        bool bulk = false;         // a block, else a parameter
-        unsigned int address = 0;  // the block as bulkRequest takes it, or the parameter's
-        int timeoutMs = 0;         // the request's own time
-        QDeadlineTimer until;      // that time, from its sending
+        bool bulk = false;        // a block, else a parameter
+        unsigned int address = 0; // the block as bulkRequest takes it, or the parameter's
+        int timeoutMs = 0;        // the request's own time
+        QDeadlineTimer until;     // that time, from its sending
     };
 
     // Clears what is awaited; the caller holds m_lock. The occupation of the

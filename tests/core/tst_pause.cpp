@@ -25,7 +25,8 @@ private slots:
     void cancelEndsIt()
     {
         ScriptedPrompts prompts;
-        ProgressDlg progress(nullptr, QStringLiteral("Switch"), 1, 0, ProgressDlg::Cancelable | ProgressDlg::Delayed);
+        ProgressDlg progress(nullptr, QStringLiteral("Switch"), 1, 0,
+                             ProgressDlg::Cancelable | ProgressDlg::Delayed);
         auto seen = cancelWhenShown();
         QVERIFY(!Pause(60000));
         QVERIFY(seen->found && seen->canceled);

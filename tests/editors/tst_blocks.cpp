@@ -332,14 +332,16 @@ private slots:
         // is never answered, and the Cancel comes once it has been asked.
         QTest::addColumn<QStringList>("sent");
         QTest::newRow("copy") << "perf" << -1 << int(VeskPerf::CopyPartBase + 1) << "Copy" << QStringList();
-        QTest::newRow("paste") << "perf" << int(VeskPerf::CopyPartBase + 1) << int(VeskPerf::CopyPartBase + 2 + 1000)
-                               << "Paste" << QStringList();
-        QTest::newRow("swap") << "perf" << int(VeskPerf::CopyPartBase + 1) << int(VeskPerf::CopyPartBase + 2 + 1500)
-                              << "Swap" << QStringList();
-        QTest::newRow("effect copy") << "voice" << -1 << int(VeskVoice::Insert1Copy) << "Copy" << QStringList();
-        QTest::newRow("effect paste") << "voice" << int(VeskVoice::Insert1Copy) << int(VeskVoice::Insert2Copy + 1000)
-                                      << "Paste" << QStringList();
-        QTest::newRow("save to a file") << "voice" << -1 << int(VeskVoice::SaveCommand) << "Save" << QStringList();
+        QTest::newRow("paste") << "perf" << int(VeskPerf::CopyPartBase + 1)
+                               << int(VeskPerf::CopyPartBase + 2 + 1000) << "Paste" << QStringList();
+        QTest::newRow("swap") << "perf" << int(VeskPerf::CopyPartBase + 1)
+                              << int(VeskPerf::CopyPartBase + 2 + 1500) << "Swap" << QStringList();
+        QTest::newRow("effect copy") << "voice" << -1 << int(VeskVoice::Insert1Copy) << "Copy"
+                                     << QStringList();
+        QTest::newRow("effect paste") << "voice" << int(VeskVoice::Insert1Copy)
+                                      << int(VeskVoice::Insert2Copy + 1000) << "Paste" << QStringList();
+        QTest::newRow("save to a file")
+            << "voice" << -1 << int(VeskVoice::SaveCommand) << "Save" << QStringList();
         QTest::newRow("mix swap, the first part's channel")
             << "mix" << int(VeskMix::CopyPartBase + 1) << int(VeskMix::CopyPartBase + 4 + 1500) << "Swap"
             << QStringList{"request 0E5F00", "ask 370303"};

@@ -498,7 +498,8 @@ private slots:
         QVERIFY(!window->save());
         QVERIFY(seen->found && seen->canceled);
         // While the mode switches, the last request, the mode's, has had its answer.
-        QCOMPARE(MidiDevice::lastSyncOutcome(), switching ? MidiDevice::SyncAnswered : MidiDevice::SyncCanceled);
+        QCOMPARE(MidiDevice::lastSyncOutcome(),
+                 switching ? MidiDevice::SyncAnswered : MidiDevice::SyncCanceled);
         QVERIFY2(seen->atMs >= ProgressShowDelayMs, qPrintable(QString::number(seen->atMs)));
         QCOMPARE(seen->title, QStringLiteral("Save"));
         if (silent != 0)

@@ -278,7 +278,8 @@ private slots:
         window->onCommand(VeskPerf::VoiceCopierCommand);
         delete watcher;
         QVERIFY(seen->found && seen->canceled);
-        QCOMPARE(MidiDevice::lastSyncOutcome(), wait == 2 ? MidiDevice::SyncAnswered : MidiDevice::SyncCanceled);
+        QCOMPARE(MidiDevice::lastSyncOutcome(),
+                 wait == 2 ? MidiDevice::SyncAnswered : MidiDevice::SyncCanceled);
         QCOMPARE(seen->title, QStringLiteral("Voice Copier"));
         QVERIFY(!shownProgress());
         QVERIFY(bus->waitIdle());

@@ -13,8 +13,8 @@
 #include "TestInstrument.h"
 #include "TestJob.h"
 #include "VeskOnSim.h"
-#include "Waiting.h"
 #include "VeskSysex.h"
+#include "Waiting.h"
 
 #include "BulkDump.h"
 #include "VirtualMidiBus.h"
@@ -416,7 +416,8 @@ private slots:
         QCOMPARE(outcome, MidiDevice::SyncCanceled);
 
         BulkDump dump;
-        QVERIFY2(device->syncPatchRequest(Patch(0x3F08, 5), dump, false), qPrintable(device->transferError()));
+        QVERIFY2(device->syncPatchRequest(Patch(0x3F08, 5), dump, false),
+                 qPrintable(device->transferError()));
         QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
         QVERIFY(Waiting::deliverAll(*bus));
         QCOMPARE(client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());

@@ -132,7 +132,8 @@ protected:
             watched->objectName() == QLatin1String("progress")) {
             auto* window = static_cast<QWidget*>(watched);
             const ProgressSeen seen = seeProgress(window);
-            paints.append({seen.title, seen.text, window->findChild<QPushButton*>(QStringLiteral("cancel")) != nullptr,
+            paints.append({seen.title, seen.text,
+                           window->findChild<QPushButton*>(QStringLiteral("cancel")) != nullptr,
                            m_note ? m_note() : -1});
         }
         return false;
