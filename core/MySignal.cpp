@@ -72,3 +72,13 @@ bool MySignal::wait(int ms, bool* stopped)
     }
     return true;
 }
+
+bool Pause(int ms)
+{
+    // Armed here and cleared by nobody: the wait's own slicing is the pause.
+    MySignal nothing;
+    nothing.signal(true);
+    bool stopped = false;
+    nothing.wait(ms, &stopped);
+    return !stopped;
+}

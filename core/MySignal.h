@@ -49,3 +49,10 @@ private:
     quint64 m_armed = 0;
     quint64 m_clearedUpTo = 0;
 };
+
+// Holds the calling thread for ms milliseconds: a wait for a reply that never
+// comes. A watch in force is asked as a wait asks it, so its window shows
+// and stays painted, and its Cancel ends the pause there. True when the
+// pause ran its whole time, false when the watch stopped it. A thread
+// without a watch sleeps, as Sleep does.
+bool Pause(int ms);

@@ -15,6 +15,12 @@ WaitWatch* WaitWatch::current()
     return inForce.empty() ? nullptr : inForce.back();
 }
 
+bool WaitWatch::stopAsked()
+{
+    WaitWatch* const watch = current();
+    return watch && watch->stopWaiting();
+}
+
 WaitWatch::Scope::Scope(WaitWatch* watch) : m_watch(watch)
 {
     inForce.push_back(watch);

@@ -7,7 +7,8 @@
 // watches (MySignal::wait) asks the one in force about every PollMs while it
 // waits, outside its own locks; when the watch says stop, the wait ends at
 // once, unanswered. A thread without a watch waits as before: a plain block.
-// Nothing here throws.
+// A pause (Pause, MySignal.h) is such a wait for nothing: it keeps the
+// watch's window painted and ends where a wait would. Nothing here throws.
 #pragma once
 
 class WaitWatch
@@ -25,10 +26,18 @@ public:
 
     // The watch in force for the calling thread; null when there is none.
     static WaitWatch* current();
+    // Whether the watch in force for the calling thread says stop now, asked
+    // once as a wait asks it; false without a watch. A request asks it before
+    // it goes out: after a Cancel nothing more is sent.
+    static bool stopAsked();
 
     // Puts a watch in force for the calling thread for its lifetime; the
     // watch it replaced comes back when it ends. Made and ended on the same
     // thread; a scope that ends out of order leaves the others in force.
+    // A scope of null puts no watch in force: waits and pauses made meanwhile
+    // run their whole time, as on a thread without one. That is for what must
+    // be done whole after a Cancel, such as putting the instrument back as it
+    // was.
     class Scope
     {
     public:

@@ -47,6 +47,16 @@ public:
         }
     }
 
+    // Shown by work that holds the GUI thread. The window system's notice
+    // that the window is on the screen would come in only once the work lets
+    // events run, and until then Qt draws nothing in it: it is taken as on
+    // the screen at once, so that paintNow() draws it.
+    void showNow()
+    {
+        show();
+        setAttribute(Qt::WA_Mapped);
+    }
+
     // Shown after ms, unless retired first.
     void showAfter(int ms)
     {
@@ -142,7 +152,7 @@ ProgressDlg::ProgressDlg(QWidget* parent, const QString& title, int steps, int s
         m_window->setWindowModality(Qt::ApplicationModal);
     m_clock.start();
     if (!(options & Delayed))
-        m_window->show();
+        m_window->showNow();
 }
 
 ProgressDlg::ProgressDlg(const QString& title, int steps, int start, int options)
@@ -160,7 +170,7 @@ void ProgressDlg::update()
     if (m_aborted)
         return;
     if (!m_window->isVisible() && m_clock.elapsed() >= ProgressShowDelayMs)
-        m_window->show();
+        m_window->showNow();
     m_window->paintNow();
 }
 

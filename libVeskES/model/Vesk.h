@@ -118,6 +118,9 @@ public:
     // --- requests and block transmission (VeskTransfer.cpp) --------------------
     // Asks for a block (by its header address); nothing for NoBulkAddress.
     void bulkRequest(unsigned int block) override;
+    // A block's reply opens with its header, at the address the request
+    // named.
+    bool opensBulkReply(unsigned int block, Sysex* message) override;
     // Asks for a patch's block without waiting, switching to the patch's mode
     // first when setMode is set.
     void patchRequest(Patch patch, bool setMode) override;
@@ -167,7 +170,8 @@ public:
     // it (the block goes out as received but for the others).
     bool bulkTransmitAltered(unsigned int block, const Sysex* altered, int timeoutMs);
     bool bulkTransmitAltered(unsigned int block, const VeskSysex* altered, int count, int timeoutMs);
-    // The store-all message, then 2500 ms for the instrument to write.
+    // The store-all message, then 2500 ms for the instrument to write, in
+    // full whatever the watch in force says.
     void storeAllPatches() override;
     void storePatch(Patch) override {}
     void storeGlobal() override {}
@@ -187,7 +191,8 @@ public:
     static bool isMixMode(int mode);
     // The mode last set or reported; -1 before any.
     int mode() const { return m_mode.load(); }
-    // Sends the mode and waits 350 ms for the instrument to switch.
+    // Sends the mode and waits 350 ms for the instrument to switch; a watch
+    // in force (a Cancel) may end the wait early (Pause, MySignal.h).
     void setMode(int mode) override;
     // The mode owning a bank type; sends nothing when the instrument is in it.
     void setModeByType(int bankType) override;

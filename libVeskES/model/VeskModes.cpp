@@ -4,7 +4,7 @@
 
 #include "DeviceBank.h"
 #include "MidiMessage.h"
-#include "Timing.h"
+#include "MySignal.h"
 #include "VeskSysex.h"
 
 #include <iterator>
@@ -56,7 +56,10 @@ void Vesk::setMode(int mode)
 {
     m_mode = mode;
     paramChange(oneByte(ModeAddress), mode);
-    Sleep(ModeSwitchMs);
+    // Watched as a wait is: a Cancel ends the pause, and the caller, who
+    // checks before it sends on, sends nothing more. A synchronous request
+    // made after it goes nowhere either (SysexSignal.h).
+    Pause(ModeSwitchMs);
 }
 
 int Vesk::syncGetMode(int timeoutMs)

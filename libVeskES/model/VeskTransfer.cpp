@@ -15,9 +15,11 @@
 #include "Vesk.h"
 
 #include "BulkDump.h"
+#include "MySignal.h"
 #include "Timing.h"
 #include "VeskSysex.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -75,6 +77,12 @@ void Vesk::bulkRequest(unsigned int block)
     VeskSysex request;
     request.prepareBulkRequest(block);
     sendSysex(&request);
+}
+
+bool Vesk::opensBulkReply(unsigned int block, Sysex* message)
+{
+    return block != NoBulkAddress && message && message->isBulkDump() &&
+           message->address() == block + VeskSysex::HeaderOffset;
 }
 
 void Vesk::patchRequest(Patch patch, bool setMode)
@@ -315,7 +323,14 @@ bool Vesk::bulkTransmitAltered(unsigned int block, const VeskSysex* altered, int
 void Vesk::storeAllPatches()
 {
     sendBulkBuffer(StoreAllAddress, nullptr);
-    Sleep(StoreAllMs);
+    // The instrument writes its memory now: the pause runs its whole time,
+    // also after a Cancel. A watch in force keeps its window painted (the
+    // editors' store shows one without Cancel); one that stops the pause
+    // early leaves the rest of it a plain sleep.
+    QElapsedTimer clock;
+    clock.start();
+    if (!Pause(StoreAllMs))
+        Sleep(int(StoreAllMs - clock.elapsed()));
 }
 
 // --- the initial patches --------------------------------------------------------------

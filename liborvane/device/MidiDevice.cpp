@@ -285,6 +285,10 @@ int MidiDevice::syncParamRequest(MidiParam param, int timeoutMs)
 
 void MidiDevice::patchChangeByType(int) {}
 void MidiDevice::bulkRequest(unsigned int) {}
+bool MidiDevice::opensBulkReply(unsigned int, Sysex*)
+{
+    return false;
+}
 void MidiDevice::patchRequest(Patch, bool) {}
 bool MidiDevice::syncPatchRequest(Patch, BulkDump&, bool)
 {

@@ -257,6 +257,12 @@ public:
     virtual void paramRequest(MidiParam param);
     virtual void paramChange(MidiParam param, int value);
     virtual void bulkRequest(unsigned int address);
+    // Whether message is the first of the instrument's reply to
+    // bulkRequest(address): how the reply to a request the user cancelled is
+    // told from other dumps, to be dropped when it comes (SysexSignal.h).
+    // The generic device knows no layout and says false: such a reply takes
+    // the ordinary way. Receive thread.
+    virtual bool opensBulkReply(unsigned int address, Sysex* message);
     virtual void patchRequest(Patch patch, bool setMode);
     virtual bool syncPatchRequest(Patch patch, BulkDump& target, bool setMode);
     virtual bool syncEditBufferRequest(int type, BulkDump& target, int ms);

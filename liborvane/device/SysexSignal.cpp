@@ -3,6 +3,7 @@
 #include "BulkDump.h"
 #include "MidiDevice.h"
 #include "Sysex.h"
+#include "WaitWatch.h"
 
 namespace {
 
@@ -49,6 +50,22 @@ void SysexSignal::init()
     signal(false);
 }
 
+bool SysexSignal::admit()
+{
+    if (!occupy()) {
+        noteOutcome(true, false);
+        return false;
+    }
+    // Asked with the signal held, as a wait asks it: a request made by the
+    // events the watch runs is refused as busy. Never under m_lock.
+    if (WaitWatch::stopAsked()) {
+        init();
+        noteOutcome(false, false, true);
+        return false;
+    }
+    return true;
+}
+
 bool SysexSignal::occupy()
 {
     QMutexLocker lock(&m_lock);
@@ -68,6 +85,8 @@ void SysexSignal::disarm()
     m_idPending = false;
     m_idPort = nullptr;
     m_answered = false;
+    m_block = 0;
+    m_timeoutMs = 0;
 }
 
 bool SysexSignal::finish(int timeoutMs, bool& stopped)
@@ -77,6 +96,8 @@ bool SysexSignal::finish(int timeoutMs, bool& stopped)
     {
         QMutexLocker lock(&m_lock);
         answered = m_answered;
+        if (stopped && !answered)
+            abandon();
         // The result fields are read by the caller before init() runs again;
         // only the kind of request is disarmed here.
         m_idPending = false;
@@ -90,10 +111,8 @@ MidiInPort* SysexSignal::requestId(MidiOutPort* out, int timeoutMs)
 {
     // Testing and arming in one step: of two threads asking at once, one waits
     // and the other is refused.
-    if (!occupy()) {
-        noteOutcome(true, false);
+    if (!admit())
         return nullptr;
-    }
     {
         QMutexLocker lock(&m_lock);
         m_idPending = true;
@@ -114,15 +133,16 @@ MidiInPort* SysexSignal::requestId(MidiOutPort* out, int timeoutMs)
 
 bool SysexSignal::requestBulkDump(unsigned int address, BulkDump& target, int timeoutMs)
 {
-    if (!occupy()) {
-        noteOutcome(true, false);
+    if (!admit())
         return false;
-    }
 
     {
         QMutexLocker lock(&m_lock);
         target.clear();
         m_dump = &target;
+        m_block = address;
+        m_timeoutMs = timeoutMs;
+        m_until = QDeadlineTimer(timeoutMs);
     }
     m_device->bulkRequest(address);
 
@@ -139,13 +159,13 @@ int SysexSignal::requestParameter(MidiParam param, int timeoutMs)
     // come: do not block the caller for the whole timeout.
     if (!param.hasAddress())
         return -1;
-    if (!occupy()) {
-        noteOutcome(true, false);
+    if (!admit())
         return -1;
-    }
     {
         QMutexLocker lock(&m_lock);
         m_param = param;
+        m_timeoutMs = timeoutMs;
+        m_until = QDeadlineTimer(timeoutMs);
     }
     m_device->paramRequest(param);
 
@@ -187,6 +207,8 @@ bool SysexSignal::OnData(Sysex* message)
         signal(false);
         return true;
     }
+    if (dropAbandoned(message))
+        return true;
     // Once the block's last message is in, what follows (a second copy of the
     // block, a message the user sent meanwhile) is not part of the reply: it
     // would land in the caller's dump until the request has woken and
@@ -199,4 +221,66 @@ bool SysexSignal::OnData(Sysex* message)
         signal(false);
     }
     return true;
+}
+
+// --- answers of cancelled requests -----------------------------------------------
+
+void SysexSignal::abandon()
+{
+    m_abandoned.removeIf([](const Abandoned& a) { return a.until.hasExpired(); });
+    if (m_dump && !m_dump->isEmpty()) {
+        // Its answer is coming in already: the rest of it goes.
+        m_dropping = true;
+        m_droppingMs = m_timeoutMs;
+        m_droppingUntil = QDeadlineTimer(m_timeoutMs);
+    } else if (m_dump) {
+        m_abandoned.append({true, m_block, m_timeoutMs, m_until});
+    } else if (m_param.hasAddress()) {
+        m_abandoned.append({false, m_param.address(), m_timeoutMs, m_until});
+    }
+}
+
+bool SysexSignal::dropAbandoned(Sysex* message)
+{
+    if (m_abandoned.isEmpty() && !m_dropping)
+        return false;
+    m_abandoned.removeIf([](const Abandoned& a) { return a.until.hasExpired(); });
+    // A parameter's value first, as for an armed request.
+    for (qsizetype i = 0; i < m_abandoned.size(); ++i) {
+        if (!m_abandoned.at(i).bulk && m_abandoned.at(i).address == message->address()) {
+            m_abandoned.removeAt(i);
+            return true;
+        }
+    }
+    if (!message->isValid() || !message->isBulkDump())
+        return false;
+    // The armed request's own block, once it has begun, is all its own.
+    const bool armed = m_dump && !m_answered;
+    if (armed && !m_dump->isEmpty())
+        return false;
+    // A block that opens here ends whatever was being dropped: that one lost
+    // its end. The armed request's own block is its own, also when a
+    // cancelled request asked for the same one: that answer then stands for
+    // this one's, and the note drops the other copy.
+    if (armed && m_device->opensBulkReply(m_block, message)) {
+        m_dropping = false;
+        return false;
+    }
+    for (qsizetype i = 0; i < m_abandoned.size(); ++i) {
+        const Abandoned& a = m_abandoned.at(i);
+        if (a.bulk && m_device->opensBulkReply(a.address, message)) {
+            m_dropping = !message->isLastOfBulk();
+            m_droppingMs = a.timeoutMs;
+            m_droppingUntil = QDeadlineTimer(a.timeoutMs);
+            m_abandoned.removeAt(i);
+            return true;
+        }
+    }
+    if (m_dropping && !m_droppingUntil.hasExpired()) {
+        m_dropping = !message->isLastOfBulk();
+        m_droppingUntil = QDeadlineTimer(m_droppingMs);
+        return true;
+    }
+    m_dropping = false;
+    return false;
 }

@@ -4,6 +4,8 @@
 #include "MidiParam.h"
 #include "MySignal.h"
 
+#include <QDeadlineTimer>
+#include <QList>
 #include <QMutex>
 
 class BulkDump;
@@ -17,7 +19,17 @@ class Sysex;
 // meanwhile fails at once. The requests run on the caller's thread; OnId and
 // OnData run on the receive thread. A caller with a wait watch in force (a
 // progress window with Cancel, a job) can stop the wait early: the request
-// then fails as SyncCanceled.
+// then fails as SyncCanceled, and one asked for once the watch has stopped
+// the work fails so at once, sending nothing.
+//
+// The answer to a cancelled request may still come. It is not the clients'
+// news: a panel would show the patch the user called off and ask after it.
+// So the request leaves a note of what it asked for, and its answer is taken
+// off the line and dropped when it comes: a parameter's value, or a block
+// from its first message (as the instrument tells it, opensBulkReply)
+// through its last. A note lasts as long as its request would have waited.
+// A request that only timed out leaves none: its late answer takes the
+// ordinary way to the clients.
 class SysexSignal : public MySignal
 {
 public:
@@ -43,12 +55,32 @@ public:
     bool OnData(Sysex* message);
 
 private:
+    // What a cancelled request asked for, until its answer has come or its
+    // time is up.
+    struct Abandoned
+    {
+        bool bulk = false;        // a block, else a parameter
+        unsigned int address = 0; // the block as bulkRequest takes it, or the parameter's
+        int timeoutMs = 0;        // the request's own time
+        QDeadlineTimer until;     // that time, from its sending
+    };
+
     // Clears what is awaited; the caller holds m_lock. The occupation of the
     // signal is left alone.
     void disarm();
+    // Takes the signal for a request that may go out: not while another
+    // request holds it, nor once the caller's watch has stopped the work.
+    // The outcome of a refusal is noted.
+    bool admit();
     // Takes the signal for one request and arms it, in one step; false when
     // another request holds it.
     bool occupy();
+    // Notes what the armed request asked for, as it was cancelled; the
+    // caller holds m_lock.
+    void abandon();
+    // Takes the message off the line when it belongs to the answer of a
+    // cancelled request; the caller holds m_lock.
+    bool dropAbandoned(Sysex* message);
     // Waits for the armed reply, then disarms it; the request keeps the signal
     // until its init(). True when the reply came, even if it came just as the
     // time ran out; stopped tells that the thread's watch ended the wait.
@@ -67,6 +99,17 @@ private:
     bool m_idPending = false;       // an identity reply is awaited
     MidiInPort* m_idPort = nullptr; // where the accepted identity reply came
     bool m_answered = false;        // the awaited reply is in
+    unsigned int m_block = 0;       // the block the armed bulk request asked for
+    int m_timeoutMs = 0;            // how long the armed request waits
+    QDeadlineTimer m_until;         // when it gives up, from its sending
+    // Cancelled requests whose answers are still to come, oldest first:
+    // added by the requesting thread, taken by the receive thread.
+    QList<Abandoned> m_abandoned;
+    // A cancelled block whose messages are coming in now: dropped through
+    // its last, each one renewing the time its rest is awaited.
+    bool m_dropping = false;
+    int m_droppingMs = 0;
+    QDeadlineTimer m_droppingUntil;
     // A request holds the signal from occupy() to its closing init(). The
     // reply only wakes the waiter: the signal stays taken until the request
     // has read its result, so no other request can arm in between and swap

@@ -1,7 +1,8 @@
 // Synchronous requests on the virtual bus: bulk dumps answered whole, late,
 // partly or never; parameter values; identity replies on any input; one
-// request at a time per device; and replies that come after the caller gave
-// up.
+// request at a time per device; replies that come after the caller gave up;
+// and requests the caller's job cancelled, whose answers go nowhere and
+// after which nothing more is asked.
 #include "BulkDump.h"
 #include "MidiDevice.h"
 #include "MidiParam.h"
@@ -10,6 +11,7 @@
 #include "TestBus.h"
 #include "TestEnvironment.h"
 #include "TestInstrument.h"
+#include "TestJob.h"
 #include "TestSysex.h"
 #include "VirtualMidiBus.h"
 #include "Waiting.h"
@@ -328,6 +330,83 @@ private slots:
         QTRY_VERIFY(rig.client.texts(RecordingClient::Event::Sysex, SourceDev).size() >= 3);
         QCOMPARE(rig.client.texts(RecordingClient::Event::Sysex, SourceDev).last(),
                  syncHexTexts(rig.instrument.bulkMessages(BlockAddress)).last());
+    }
+
+    void lateParameterAnswer_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled: dropped") << true;
+        QTest::newRow("timed out: to the clients") << false;
+    }
+
+    // The answer to a parameter request that the caller's job cancelled,
+    // when it comes, reaches no client, and the job asks nothing more; once
+    // it has come, the parameter is asked and answered as ever. The late
+    // answer to a request that only timed out takes the ordinary way.
+    void lateParameterAnswer()
+    {
+        QFETCH(bool, cancel);
+        SyncRig rig(*bus);
+        const MidiParam param(0x010203, 1, false, false);
+        rig.instrument.setParameter(0x010203, 5);
+        rig.instrument.setParameter(0x010204, 6);
+        rig.instrument.setParameterDelay(400);
+
+        int value = 0, next = 0;
+        MidiDevice::SyncOutcome outcome = MidiDevice::SyncNone, nextOutcome = MidiDevice::SyncNone;
+        TestJob job([&] {
+            value = rig.device.syncParamRequest(param, cancel ? 60000 : 100);
+            outcome = MidiDevice::lastSyncOutcome();
+            next = rig.device.syncParamRequest(MidiParam(0x010204, 1, false, false), 60000);
+            nextOutcome = MidiDevice::lastSyncOutcome();
+        });
+        QVERIFY(job.startNonGui());
+        if (cancel) {
+            QTRY_COMPARE(rig.instrument.parameterRequests(), 1);
+            job.cancel();
+        }
+        QVERIFY(job.wait(30000));
+        QCOMPARE(value, -1);
+        QCOMPARE(outcome, cancel ? MidiDevice::SyncCanceled : MidiDevice::SyncTimedOut);
+        // Nothing more is asked after a Cancel.
+        QCOMPARE(next, cancel ? -1 : 6);
+        QCOMPARE(nextOutcome, cancel ? MidiDevice::SyncCanceled : MidiDevice::SyncAnswered);
+
+        QVERIFY(Waiting::deliverAll(*bus));
+        QCOMPARE(rig.instrument.parameterRequests(), cancel ? 1 : 2);
+        const QStringList late = syncHexTexts({TestInstrument::parameterChange(0x010203, 5)});
+        QCOMPARE(rig.client.texts(RecordingClient::Event::Sysex, SourceDev), cancel ? QStringList() : late);
+        rig.instrument.setParameterDelay(0);
+        QCOMPARE(rig.device.syncParamRequest(param, 3000), 5);
+    }
+
+    // A bulk reply already coming in when the caller's job is cancelled:
+    // the rest of it reaches no client, and the next request gets its own
+    // reply whole.
+    void cancelledBulkDropsTheRest()
+    {
+        SyncRig rig(*bus);
+        TestInstrument::BulkReply slow;
+        slow.blocks = 2;
+        slow.gapMs = 600;
+        rig.instrument.setBulkReply(slow);
+
+        BulkDump target;
+        bool complete = true;
+        TestJob job([&] { complete = rig.device.syncBulkRequest(BlockAddress, target, 60000); });
+        QVERIFY(job.startNonGui());
+        QTRY_COMPARE(rig.instrument.bulkRequests(), 1);
+        // The header is in; the blocks and the footer are on their way.
+        QTest::qSleep(300);
+        job.cancel();
+        QVERIFY(job.wait(30000));
+        QVERIFY(!complete);
+
+        QVERIFY(Waiting::deliverAll(*bus));
+        QCOMPARE(rig.client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());
+        rig.instrument.setBulkReply(TestInstrument::BulkReply());
+        QVERIFY(rig.device.syncBulkRequest(BlockAddress, target, 3000));
+        QCOMPARE(texts(target), syncHexTexts(rig.instrument.bulkMessages(BlockAddress)));
     }
 
     // An identity request is answered by an accepted reply on any input, which

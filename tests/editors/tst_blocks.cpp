@@ -3,9 +3,9 @@
 // else changes (the mix parts keep their receive channels), copy 1, paste 2,
 // swap 4 exchanges 2 and 4, nothing is sent before a whole copy exists, a
 // failed paste leaves the buffer as copied, the insert effects share one
-// kept block, a Cancel while a command waits on the instrument sends
-// nothing more, and a row caption's context menu offers the row's three
-// commands.
+// kept block, a Cancel while a command waits on the instrument (for the
+// edit buffer, or for a mix part's channel) asks and sends nothing more, and
+// a row caption's context menu offers the row's three commands.
 #include "EditorKinds.h"
 #include "ProgressDlg.h"
 #include "ProgressWindows.h"
@@ -326,15 +326,25 @@ private slots:
         QTest::addColumn<int>("before"); // a command that succeeds first; -1 none
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("title");
-        QTest::newRow("copy") << "perf" << -1 << int(VeskPerf::CopyPartBase + 1) << "Copy";
-        QTest::newRow("paste") << "perf" << int(VeskPerf::CopyPartBase + 1) << int(VeskPerf::CopyPartBase + 2 + 1000)
-                               << "Paste";
-        QTest::newRow("swap") << "perf" << int(VeskPerf::CopyPartBase + 1) << int(VeskPerf::CopyPartBase + 2 + 1500)
-                              << "Swap";
-        QTest::newRow("effect copy") << "voice" << -1 << int(VeskVoice::Insert1Copy) << "Copy";
-        QTest::newRow("effect paste") << "voice" << int(VeskVoice::Insert1Copy) << int(VeskVoice::Insert2Copy + 1000)
-                                      << "Paste";
-        QTest::newRow("save to a file") << "voice" << -1 << int(VeskVoice::SaveCommand) << "Save";
+        // What the instrument receives, when not only the request for the
+        // edit buffer that it then never answers: the edit buffer comes
+        // slowly (the window is up meanwhile), a mix part's channel is what
+        // is never answered, and the Cancel comes once it has been asked.
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("copy") << "perf" << -1 << int(VeskPerf::CopyPartBase + 1) << "Copy" << QStringList();
+        QTest::newRow("paste") << "perf" << int(VeskPerf::CopyPartBase + 1)
+                               << int(VeskPerf::CopyPartBase + 2 + 1000) << "Paste" << QStringList();
+        QTest::newRow("swap") << "perf" << int(VeskPerf::CopyPartBase + 1)
+                              << int(VeskPerf::CopyPartBase + 2 + 1500) << "Swap" << QStringList();
+        QTest::newRow("effect copy") << "voice" << -1 << int(VeskVoice::Insert1Copy) << "Copy"
+                                     << QStringList();
+        QTest::newRow("effect paste") << "voice" << int(VeskVoice::Insert1Copy)
+                                      << int(VeskVoice::Insert2Copy + 1000) << "Paste" << QStringList();
+        QTest::newRow("save to a file")
+            << "voice" << -1 << int(VeskVoice::SaveCommand) << "Save" << QStringList();
+        QTest::newRow("mix swap, the first part's channel")
+            << "mix" << int(VeskMix::CopyPartBase + 1) << int(VeskMix::CopyPartBase + 4 + 1500) << "Swap"
+            << QStringList{"request 0E5F00", "ask 370303"};
     }
 
     // Every command that reads the edit buffer shows its progress while the
@@ -347,6 +357,7 @@ private slots:
         QFETCH(int, before);
         QFETCH(int, command);
         QFETCH(QString, title);
+        QFETCH(QStringList, sent);
         auto window = connected(editor);
         QVERIFY(window);
         if (before >= 0)
@@ -359,8 +370,20 @@ private slots:
         prompts->clear();
         prompts->script(Kind::FileSave, path);
 
-        sim()->setFault(Sim::BulkReply, Sim::Fault::Drop);
-        auto seen = cancelWhenShown();
+        std::function<bool()> asked;
+        if (sent.isEmpty()) {
+            sim()->setFault(Sim::BulkReply, Sim::Fault::Drop);
+            sent = QStringList{Wire::request(Wire::kind(editor).editBuffer)};
+        } else {
+            sim()->setFault(Sim::BulkReply, Sim::Fault::Delay, ProgressShowDelayMs + 200, 1);
+            sim()->setFault(Sim::ParameterReply, Sim::Fault::Drop);
+            asked = [this, last = sent.last()] {
+                const QList<QByteArray> got = sim()->received();
+                return std::any_of(got.cbegin(), got.cend(),
+                                   [&last](const QByteArray& m) { return Wire::describe(m) == last; });
+            };
+        }
+        auto seen = cancelWhenShown(asked);
         window->onCommand(command);
         QVERIFY(seen->found && seen->canceled);
         QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncCanceled);
@@ -368,7 +391,7 @@ private slots:
         QCOMPARE(seen->title, title);
         QCOMPARE(seen->text, QStringLiteral("Receiving edit buffer..."));
         QVERIFY(!shownProgress());
-        QCOMPARE(Wire::withoutWaveAsks(Wire::take(*bus, sim())), QStringList{Wire::request(Wire::kind(editor).editBuffer)});
+        QCOMPARE(Wire::withoutWaveAsks(Wire::take(*bus, sim())), sent);
         QCOMPARE(sim()->image(Wire::kind(editor).editBuffer), image);
         QCOMPARE(prompts->count(Kind::Error), 0);
         QVERIFY(!QFile::exists(path));

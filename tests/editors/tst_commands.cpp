@@ -292,7 +292,9 @@ private slots:
 
     // Store to USER1:001: the edit buffer is read, sent to the location
     // header to footer, stored and selected, and the device's user bank
-    // takes the voice's name. The editor does not read again.
+    // takes the voice's name. The editor does not read again. While the
+    // instrument writes after the store-all, the store's window is on the
+    // screen and kept painted, without Cancel: the store is sent.
     void storeToUserProgram()
     {
         auto window = connected(QStringLiteral("voice"));
@@ -303,7 +305,19 @@ private slots:
         const QByteArray edited = sim()->image(0x0F00);
         voice->patchEdit()->setPatch(Patch(0x3F08, 0));
         prompts->script(Kind::YesNo, true);
+        ProgressPaints painted([this] { return sim()->counters().storeAll; });
         voice->onCommand(VeskVoice::StoreCommand);
+        QVERIFY(!shownProgress());
+        // Painted again and again once the store-all was in.
+        int whileWriting = 0;
+        for (const ProgressPaints::Paint& paint : std::as_const(painted.paints)) {
+            QCOMPARE(paint.title, QStringLiteral("Store"));
+            if (paint.text != QLatin1String("Storing to USER1:001 (A01)..."))
+                continue; // the read's window, on a machine slow to answer
+            QVERIFY(!paint.cancel);
+            whileWriting += paint.note == 1;
+        }
+        QVERIFY2(whileWriting >= 2, qPrintable(QString::number(whileWriting)));
         const QStringList expected = QStringList{"request 0E0F00"} + Wire::blockTexts(*rig->device, 0, 0x0800) +
                                      QStringList{"dump 110000", cc + " 00 3F", cc + " 20 08",
                                                  QStringLiteral("C%1 00").arg(channel, 0, 16).toUpper()};

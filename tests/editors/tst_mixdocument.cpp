@@ -467,21 +467,27 @@ private slots:
 
     void saveCanBeCanceled_data()
     {
-        QTest::addColumn<int>("silent"); // the bulk answer that never comes: 0 the mix's
+        // The bulk answer that never comes: 0 the mix's; -1 none, the mix
+        // comes slowly and the Cancel comes while the instrument switches to
+        // Voice mode for the first voice.
+        QTest::addColumn<int>("silent");
         QTest::addColumn<QString>("text");
         QTest::newRow("the mix") << 0 << "Receiving mix...";
+        QTest::newRow("the switch to Voice mode") << -1 << "Receiving %1...";
         QTest::newRow("the first voice") << 1 << "Receiving %1...";
         QTest::newRow("the last voice") << int(UsedVoices.size()) << "Receiving %1...";
     }
 
     // Every request of the save shows its progress while it waits, and a
-    // Cancel then ends the wait and the save: neither file is written,
-    // nothing is said, nothing more is asked, and the instrument goes back
-    // to the mix's mode if the save had left it.
+    // Cancel then ends the wait, or the pause of the switch to Voice mode,
+    // and the save: neither file is written, nothing is said, nothing more
+    // is asked, and the instrument goes back to the mix's mode if the save
+    // had left it.
     void saveCanBeCanceled()
     {
         QFETCH(int, silent);
         QFETCH(QString, text);
+        const bool switching = silent < 0;
         QVERIFY(savedThenEdited());
         const QString song = file(QStringLiteral("song.mix"));
         const QString companion = file(QStringLiteral("song.all"));
@@ -491,15 +497,21 @@ private slots:
         Wire::take(*bus, *rig->sim);
         prompts->clear();
 
-        sim().setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1, silent);
-        auto seen = cancelWhenShown();
+        if (switching)
+            sim().setFault(Sim::BulkReply, Sim::Fault::Delay, ProgressShowDelayMs + 300, 1);
+        else
+            sim().setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1, silent);
+        const auto inVoiceMode = [this] { return rig->device->mode() == int(Sim::VoiceMode); };
+        auto seen = switching ? cancelWhenShown(inVoiceMode) : cancelWhenShown();
         QVERIFY(!window->save());
         QVERIFY(seen->found && seen->canceled);
-        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncCanceled);
+        // While the mode switches, the last request, the mode's, has had its answer.
+        QCOMPARE(MidiDevice::lastSyncOutcome(),
+                 switching ? MidiDevice::SyncAnswered : MidiDevice::SyncCanceled);
         QVERIFY2(seen->atMs >= ProgressShowDelayMs, qPrintable(QString::number(seen->atMs)));
         QCOMPARE(seen->title, QStringLiteral("Save"));
-        if (silent > 0)
-            text = text.arg(rig->device->printPatch(UsedVoices[silent - 1], Patch::OneBasedGrouped));
+        if (silent != 0)
+            text = text.arg(rig->device->printPatch(UsedVoices[qMax(silent, 1) - 1], Patch::OneBasedGrouped));
         QCOMPARE(seen->text, text);
         QVERIFY(!shownProgress());
         QCOMPARE(prompts->calls().size(), 0);
@@ -509,13 +521,16 @@ private slots:
         QVERIFY(window->isWindowModified());
         QVERIFY(bus->waitIdle(SendMs));
         const QStringList sent = Wire::take(*bus, *rig->sim);
-        QCOMPARE(sent.filter(QStringLiteral("request")).size(), silent + 1);
+        QCOMPARE(sent.filter(QStringLiteral("request")).size(), qMax(silent, 0) + 1);
         qsizetype last = -1;
         for (qsizetype i = 0; i < sent.size(); ++i) {
             if (sent.at(i).startsWith(QLatin1String("request")))
                 last = i;
         }
-        const QStringList after = silent == 0 ? QStringList() : QStringList{Wire::setMode(int(Sim::SongMode))};
+        QStringList after = silent == 0 ? QStringList() : QStringList{Wire::setMode(int(Sim::SongMode))};
+        // The mode asked for and set, and no voice asked for after it.
+        if (switching)
+            after = QStringList{QStringLiteral("ask 0A0001"), Wire::setMode(int(Sim::VoiceMode))} + after;
         QCOMPARE(sent.mid(last + 1), after);
         QCOMPARE(sim().mode(), int(Sim::SongMode));
     }

@@ -228,16 +228,18 @@ private slots:
 
     void voiceCopierCancelled_data()
     {
-        QTest::addColumn<int>("wait"); // 0 for the performance, 1 for the voice
+        QTest::addColumn<int>("wait"); // 0 for the performance, 1 for the voice, 2 the switch to Voice mode
         QTest::addColumn<QString>("text");
         QTest::newRow("while the performance is read") << 0 << "Saving performance...";
         QTest::newRow("while the voice is fetched") << 1 << "Requesting voice...";
+        QTest::newRow("while the mode switches") << 2 << "Saving performance...";
     }
 
-    // Cancel pressed while the copier waits on a silent instrument ends the
-    // wait at once: nothing more is asked, nothing copied or reported. Once
-    // the voice was asked for, the performance still goes back to the
-    // instrument, and nothing after it.
+    // Cancel pressed while the copier waits on a silent instrument, or while
+    // the instrument switches to Voice mode, ends the wait or the switch's
+    // pause at once: nothing more is asked, nothing copied or reported. Once
+    // the instrument has left its performance, the performance still goes
+    // back to it, and nothing after it.
     void voiceCopierCancelled()
     {
         QFETCH(int, wait);
@@ -245,19 +247,28 @@ private slots:
         auto window = connected<VeskPerf>(QStringLiteral("perf"));
         QVERIFY(window);
         const QByteArray before = sim()->image(0x4F00);
+        const int requests = sim()->counters().bulkRequests;
         VoiceCopierInfo info;
         info.voice = Patch(0x3F08, 4);
         info.part = 1;
         QVERIFY(info.toRegistry());
-        sim()->setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1, wait);
+        if (wait < 2)
+            sim()->setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1, wait);
         prompts->script(Kind::Dialog, int(QDialog::Accepted));
-        // The window shows at once; the click comes once the voice is asked.
+        // The window shows at once; the click comes once the copier has got
+        // as far as the row says: the performance or the voice asked for, or
+        // the instrument told to switch.
+        const std::function<bool()> reached = [&] {
+            if (wait == 2)
+                return rig->device->mode() == int(Sim::VoiceMode);
+            return sim()->counters().bulkRequests > requests + wait;
+        };
         auto seen = std::make_shared<ProgressSeen>();
         auto* watcher = new QTimer(this);
         watcher->setInterval(5);
         QObject::connect(watcher, &QTimer::timeout, [&, seen, watcher] {
             QWidget* shown = shownProgress();
-            if (!shown || seeProgress(shown).text != text)
+            if (!shown || seeProgress(shown).text != text || !reached())
                 return;
             watcher->stop();
             *seen = seeProgress(shown);
@@ -267,14 +278,20 @@ private slots:
         window->onCommand(VeskPerf::VoiceCopierCommand);
         delete watcher;
         QVERIFY(seen->found && seen->canceled);
-        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncCanceled);
+        QCOMPARE(MidiDevice::lastSyncOutcome(),
+                 wait == 2 ? MidiDevice::SyncAnswered : MidiDevice::SyncCanceled);
         QCOMPARE(seen->title, QStringLiteral("Voice Copier"));
         QVERIFY(!shownProgress());
         QVERIFY(bus->waitIdle());
         const QStringList sent = Wire::take(*bus, sim());
         QCOMPARE(sent.first(), QStringLiteral("request 0E4F00"));
-        QCOMPARE(sent.filter(QStringLiteral("request")).size(), 1 + wait);
-        if (wait == 1) {
+        QCOMPARE(sent.filter(QStringLiteral("request")).size(), wait == 1 ? 2 : 1);
+        if (wait == 2) {
+            // To Voice mode and straight back, the performance after it: no
+            // program change, no request for the voice.
+            QCOMPARE(sent.mid(1, 2), (QStringList{Wire::setMode(0), Wire::setMode(1)}));
+            QCOMPARE(sent.mid(3), Wire::blockTexts(*rig->device, 3, 0x4F00));
+        } else if (wait == 1) {
             const qsizetype voice = sent.indexOf(QStringLiteral("request 0E0804"));
             QVERIFY(voice > 1);
             QCOMPARE(sent.at(voice + 1), Wire::setMode(1));

@@ -2,15 +2,17 @@
 // at its first connection, in the right mode and in a wrong one (switched
 // without a question during the first connection, with one afterwards), a
 // declined switch and the mix editor's mode chooser; none of it before the
-// window's first paint. The fall-back after a second failure, and program
-// changes: tst_patchchange.
+// window's first paint; a read the user cancelled, after which nothing more
+// is asked and whose answer, should it come late, goes nowhere. The
+// fall-back after a second failure, and program changes: tst_patchchange.
 #include "EditorKinds.h"
 #include "MidiPatchEdit.h"
 #include "MidiString.h"
 #include "PaintWitness.h"
-#include "ProgressWindows.h"
 #include "ProgressDlg.h"
+#include "ProgressWindows.h"
 #include "Prompts.h"
+#include "TestInstrument.h"
 #include "Waiting.h"
 
 #include <functional>
@@ -138,6 +140,38 @@ private slots:
         QVERIFY(!shownProgress());
         QCOMPARE(Wire::withoutWaveAsks(Wire::take(*bus, sim())), QStringList{request});
         QCOMPARE(prompts->calls().size(), 0);
+    }
+
+    void lateAnswerOfACancelledRead_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("voice") << "voice";
+        QTest::newRow("drum kit") << "drum";
+        QTest::newRow("performance") << "perf";
+    }
+
+    // A read cancelled while a slow instrument takes its time: its answer,
+    // when it comes, reaches neither the panels nor any other client, and
+    // nothing more goes out (the voice's elements would ask after their
+    // waves).
+    void lateAnswerOfACancelledRead()
+    {
+        QFETCH(QString, editor);
+        Wire::answerFor(sim(), editor);
+        auto window = Wire::build(*rig, editor);
+        QVERIFY(Wire::showConnected(*window));
+        QVERIFY(Waiting::deliverAll(*bus));
+        Wire::take(*bus, sim());
+        RecordingClient client(rig->device.get());
+
+        sim()->setFault(Sim::BulkReply, Sim::Fault::Delay, 1500, 1);
+        auto seen = cancelWhenShown();
+        window->MidiReceive();
+        QVERIFY(seen->found && seen->canceled);
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncCanceled);
+        QVERIFY(Waiting::deliverAll(*bus));
+        QCOMPARE(client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());
+        QCOMPARE(Wire::take(*bus, sim()), QStringList{Wire::request(Wire::kind(editor).editBuffer)});
     }
 
     // A read that times out asks whether to switch the mode; the question is

@@ -2,15 +2,19 @@
 // instrument on the virtual bus, with its own requests and transmission:
 // every edit buffer in its mode and refused in another, every kind of patch
 // location, blocks written to user locations and read back, store-all,
-// parameters reaching the edit buffer, the instrument's mode reports, and
-// each fault of the cable. A request that fails leaves the caller's dump as
+// parameters reaching the edit buffer, the instrument's mode reports, each
+// fault of the cable, and the late reply of a request that gave up or was
+// cancelled. A request that fails leaves the caller's dump as
 // it was and says why; nothing the instrument stores changes.
 #include "ProbeDevice.h"
 #include "Simulator.h"
 #include "TestBus.h"
 #include "TestEnvironment.h"
+#include "TestInstrument.h"
+#include "TestJob.h"
 #include "VeskOnSim.h"
 #include "VeskSysex.h"
+#include "Waiting.h"
 
 #include "BulkDump.h"
 #include "VirtualMidiBus.h"
@@ -389,6 +393,34 @@ private slots:
         else
             QCOMPARE(device->transferError(), QStringLiteral("Block 0x0F00 came instead of 0x0805"));
         QVERIFY(bus->waitIdle(VeskFlowAnswerMs));
+    }
+
+    // The same with the first request cancelled (its job's Cancel): its
+    // reply, when it comes, is dropped, and the next request, for another
+    // block, gets its own. Nothing of either reaches the clients.
+    void lateReplyOfACancelledRequest()
+    {
+        start();
+        RecordingClient client(device.get());
+        (*sim)->setFault(Sim::BulkReply, Sim::Fault::Delay, 1500, 1);
+        BulkDump first;
+        MidiDevice::SyncOutcome outcome = MidiDevice::SyncNone;
+        TestJob job([&] {
+            device->syncEditBufferRequest(0, first, VeskFlowAnswerMs);
+            outcome = MidiDevice::lastSyncOutcome();
+        });
+        QVERIFY(job.startNonGui());
+        QTRY_COMPARE((*sim)->counters().bulkRequests, 1);
+        job.cancel();
+        QVERIFY(job.wait(VeskFlowAnswerMs));
+        QCOMPARE(outcome, MidiDevice::SyncCanceled);
+
+        BulkDump dump;
+        QVERIFY2(device->syncPatchRequest(Patch(0x3F08, 5), dump, false),
+                 qPrintable(device->transferError()));
+        QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
+        QVERIFY(Waiting::deliverAll(*bus));
+        QCOMPARE(client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());
     }
 
     // Answers no instrument of ours gives, checked all the same: a block of

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // What a progress window showed.
@@ -60,9 +62,9 @@ inline bool pressCancel(QWidget* window)
 // For work that holds the GUI thread: a click on Cancel, made while the work
 // waits, reaches the progress window when the work next lets events run.
 // Until a progress window shows (work may let events run before its window
-// is due), the click waits for the next turn; after 60 s it gives up. The
-// record says what the window showed then, when, and whether Cancel was
-// pressed.
+// is due) and the test's condition holds, the click waits for the next turn;
+// after 60 s it gives up. The record says what the window showed then, when,
+// and whether Cancel was pressed.
 namespace ProgressWindowsDetail {
 inline qint64 steadyMs()
 {
@@ -71,15 +73,15 @@ inline qint64 steadyMs()
         .count();
 }
 
-inline void cancelWhenShown(std::shared_ptr<ProgressSeen> seen, qint64 start)
+inline void cancelWhenShown(std::shared_ptr<ProgressSeen> seen, qint64 start, std::function<bool()> when)
 {
     QMetaObject::invokeMethod(
         qApp,
-        [seen, start] {
+        [seen, start, when] {
             const qint64 now = steadyMs();
             QWidget* window = shownProgress();
-            if (!window && now < start + 60000) {
-                cancelWhenShown(seen, start);
+            if ((!window || (when && !when())) && now < start + 60000) {
+                cancelWhenShown(seen, start, when);
                 return;
             }
             *seen = seeProgress(window);
@@ -90,9 +92,53 @@ inline void cancelWhenShown(std::shared_ptr<ProgressSeen> seen, qint64 start)
 }
 } // namespace ProgressWindowsDetail
 
-inline std::shared_ptr<ProgressSeen> cancelWhenShown()
+// when: what must hold besides (the work has reached a certain point); none
+// by default.
+inline std::shared_ptr<ProgressSeen> cancelWhenShown(std::function<bool()> when = {})
 {
     auto seen = std::make_shared<ProgressSeen>();
-    ProgressWindowsDetail::cancelWhenShown(seen, ProgressWindowsDetail::steadyMs());
+    ProgressWindowsDetail::cancelWhenShown(seen, ProgressWindowsDetail::steadyMs(), std::move(when));
     return seen;
 }
+
+// Every paint of a progress window while it lives, with what the window
+// showed then: also those made while the work holds the GUI thread (a window
+// kept painted through a wait or a pause without Cancel), which no queued
+// check could see. note, when given, is asked at each paint for what else
+// the test wants to know then.
+class ProgressPaints : public QObject
+{
+public:
+    struct Paint
+    {
+        QString title;
+        QString text;
+        bool cancel = false; // the window had a Cancel button
+        int note = -1;
+    };
+
+    explicit ProgressPaints(std::function<int()> note = {}) : m_note(std::move(note))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ProgressPaints() override { qApp->removeEventFilter(this); }
+
+    QList<Paint> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            watched->objectName() == QLatin1String("progress")) {
+            auto* window = static_cast<QWidget*>(watched);
+            const ProgressSeen seen = seeProgress(window);
+            paints.append({seen.title, seen.text,
+                           window->findChild<QPushButton*>(QStringLiteral("cancel")) != nullptr,
+                           m_note ? m_note() : -1});
+        }
+        return false;
+    }
+
+private:
+    std::function<int()> m_note;
+};

@@ -23,9 +23,9 @@
 #include "FileOpener.h"
 #include "Library.h"
 #include "LibraryTask.h"
-#include "Paths.h"
 #include "PatchDump.h"
 #include "PatchList.h"
+#include "Paths.h"
 #include "Profile.h"
 #include "ProgressDlg.h"
 #include "Prompts.h"
@@ -34,6 +34,7 @@
 #include "VeskDump.h"
 #include "VeskSysex.h"
 #include "WaitCursor.h"
+#include "WaitWatch.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -547,6 +548,12 @@ QString VeskMix::receiveUserVoices(MixDump& mix, ReceivedVoices& voices, Progres
             if (before != VoiceMode) {
                 vesk->setMode(VoiceMode);
                 switched = true;
+                // A Cancel while the mode switches ends its pause: no voice
+                // is asked for.
+                if (progress.wasCanceled()) {
+                    refusal = SaveCanceled;
+                    break;
+                }
             }
         }
         auto voice = std::make_unique<BulkDump>();
@@ -562,6 +569,9 @@ QString VeskMix::receiveUserVoices(MixDump& mix, ReceivedVoices& voices, Progres
         progress.step();
     }
     if (switched) {
+        // Done whole, the mode's pause included, whatever the user presses
+        // meanwhile: what is asked next must find the mix's mode in.
+        WaitWatch::Scope whole(nullptr);
         const int back = before >= 0 ? before : mixMode;
         if (back >= 0)
             vesk->setMode(back);

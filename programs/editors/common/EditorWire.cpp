@@ -28,6 +28,7 @@
 #include "WaitCursor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <optional>
 
@@ -81,13 +82,29 @@ void EditorWire::receive()
 {
     if (!device()->isConnected() || m_waiting > 0)
         return;
-    // The fall-back selects a program, whose echo reads again from inside
-    // this call: once this read is over.
-    if (readEditBuffer())
+    switch (readEditBuffer()) {
+    case ReadEnd::FallBack:
+        // The fall-back selects a program, whose echo reads again from
+        // inside this call: once this read is over.
         fallBack();
+        break;
+    case ReadEnd::Reread:
+        // After the read, and outside it: the panel's requests go out
+        // without a wait, and the pause gives the instrument the time to
+        // answer them before anything else is asked. Nothing is left to
+        // cancel.
+        if (m_rereadPanel) {
+            WaitCursor wait;
+            m_rereadPanel->MidiReceive();
+            Sleep(MixRereadPauseMs);
+        }
+        break;
+    case ReadEnd::Over:
+        break;
+    }
 }
 
-bool EditorWire::readEditBuffer()
+EditorWire::ReadEnd EditorWire::readEditBuffer()
 {
     Vesk* dev = device();
     // Shown only when the instrument is slow to answer: a mode switch, a
@@ -99,23 +116,24 @@ bool EditorWire::readEditBuffer()
         // Cancelled while it waited: no question, no mode switch, no second
         // request.
         if (op.canceled())
-            return false;
+            return ReadEnd::Over;
         // The question is the user's only window meanwhile: Escape answers it.
         op.progress().hide();
         if (!askToSwitch())
-            return false;
+            return ReadEnd::Over;
         op.progress().step();
-        // Pressed while the mode was set: the second request is not sent.
+        // Pressed while the mode was set, its pause included: the second
+        // request is not sent.
         if (op.canceled())
-            return false;
+            return ReadEnd::Over;
         received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
         if (!received && op.canceled())
-            return false;
+            return ReadEnd::Over;
         // The fall-back's own read shows its own progress.
         if (!received && m_traits.fallbackBank)
-            return true;
+            return ReadEnd::FallBack;
         if (!received && !m_rereadPanel)
-            return false;
+            return ReadEnd::Over;
     }
     op.progress().step();
     if (received) {
@@ -125,12 +143,7 @@ bool EditorWire::readEditBuffer()
         for (Sysex* message : dump.list())
             m_window->OnSysex(message, SourceDev);
     }
-    if (m_rereadPanel) {
-        WaitCursor wait;
-        m_rereadPanel->MidiReceive();
-        Sleep(MixRereadPauseMs);
-    }
-    return false;
+    return m_rereadPanel ? ReadEnd::Reread : ReadEnd::Over;
 }
 
 void EditorWire::fallBack()
@@ -452,21 +465,28 @@ void EditorWire::store(Patch target)
 bool EditorWire::storeTo(Patch target, const QString& where)
 {
     Vesk* dev = device();
-    Operation op(*this, QStringLiteral("Store"), 2);
-    ProgressDlg& progress = op.progress();
+    QElapsedTimer clock;
+    clock.start();
     BulkDump dump;
-    const bool received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
-    // Cancelled before the send, also while the read waited: nothing is
-    // stored, and that was the user's own choice.
-    if (op.canceled())
-        return false;
-    // Nothing is stored from an edit buffer that did not come whole; the user
-    // learns that the store did not happen.
-    if (!received) {
-        progress.abort(VarArgs::format("Receive timeout!\n\nNothing was stored to %s.", where));
-        return false;
+    {
+        Operation op(*this, QStringLiteral("Store"), 2);
+        const bool received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
+        // Cancelled before the send, also while the read waited: nothing is
+        // stored, and that was the user's own choice.
+        if (op.canceled())
+            return false;
+        // Nothing is stored from an edit buffer that did not come whole; the
+        // user learns that the store did not happen.
+        if (!received) {
+            op.progress().abort(VarArgs::format("Receive timeout!\n\nNothing was stored to %s.", where));
+            return false;
+        }
     }
-    progress.step();
+    // From here the store cannot be called off: its window goes on without
+    // Cancel, at once where the read's was on the screen already, and stays
+    // through the instrument's pause after the store-all.
+    ProgressDlg progress(m_window, QStringLiteral("Store"), 2, 1,
+                         clock.elapsed() >= ProgressShowDelayMs ? ProgressDlg::Plain : ProgressDlg::Delayed);
     progress.message(VarArgs::format("Storing to %s...", where));
     WaitCursor wait;
     dev->updateUserPatchName(target, patchName());

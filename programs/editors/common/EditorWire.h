@@ -19,8 +19,11 @@
 // Every operation runs on the GUI thread and waits there for the instrument
 // (at most the table's timeouts), under a wait cursor. A read or store shows
 // its progress once it has taken longer than a moment, also in the middle of
-// a wait, and its Cancel ends the wait at once: nothing further is asked,
-// requested or sent. Failures of a read are silent unless said otherwise (a
+// a wait or a pause (the mode switch's), and its Cancel ends the wait or
+// pause at once: nothing further is asked, requested or sent, but what puts
+// the instrument back as it was. A store, once sent, cannot be called off:
+// its window goes on without Cancel through the instrument's pause after
+// the store-all. Failures of a read are silent unless said otherwise (a
 // failed store is told); nothing is sent from a buffer or block that is not
 // whole.
 #pragma once
@@ -167,9 +170,16 @@ public:
     bool captionMenu(const QVariant& panel);
 
 private:
-    // The read of receive(); true when the instrument answered neither
-    // request and the editor is to fall back to its first user program.
-    bool readEditBuffer();
+    // How the read of receive() ended: with nothing more to do, with the
+    // mix panel's values to ask for, or with neither request answered and
+    // the editor to fall back to its first user program.
+    enum class ReadEnd
+    {
+        Over,
+        Reread,
+        FallBack
+    };
+    ReadEnd readEditBuffer();
     // The edit buffer, under op's progress and wait cursor (wait: whether
     // to show that cursor); false when it did not come whole or the user
     // cancelled.

@@ -135,29 +135,23 @@ bool EditorWire::pasteBuffers(const VeskSysex* buffer, int i, bool* canceled)
         altered[size_t(j)].setAddress(units.block(i, j));
     }
     // The target part keeps the channel it receives on.
-    if (units.keepsChannel) {
-        const int channel = readChannel(i);
-        if (op.canceled()) {
-            if (canceled)
-                *canceled = true;
-            return false;
-        }
-        if (channel != -1 && altered[0].dataSize() > ChannelByte)
-            altered[0].setDataAt(ChannelByte, channel);
+    int channel = -1;
+    if (units.keepsChannel)
+        channel = readChannel(i);
+    if (channel != -1 && altered[0].dataSize() > ChannelByte)
+        altered[0].setDataAt(ChannelByte, channel);
+    // A Cancel while the channel or the edit buffer is awaited ends the
+    // wait: nothing more is asked, and nothing goes back.
+    BulkDump dump;
+    if (!op.canceled() && requestEditBuffer(op, dump, units.timeoutMs, false)) {
+        // A block that found no place in the answer is left out; the edit
+        // buffer still goes back.
+        device()->bulkTransmitAltered(&dump, altered.data(), units.blocks);
+        return true;
     }
-    // A Cancel while the edit buffer is awaited ends the wait: nothing goes
-    // back.
-    Vesk* dev = device();
-    const bool placed = dev->bulkTransmitAltered(unsigned(Vesk::getEditBuffer(m_traits.dumpType)), altered.data(),
-                                                 units.blocks, units.timeoutMs);
-    if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncCanceled) {
-        if (canceled)
-            *canceled = true;
-        return false;
-    }
-    // False also when a block found no place in the answer; the edit buffer
-    // still came and went back.
-    return placed || dev->transferError().isEmpty();
+    if (canceled)
+        *canceled = op.canceled();
+    return false;
 }
 
 void EditorWire::pasteSubUnit(int i)
@@ -209,8 +203,12 @@ bool EditorWire::swapSubUnitBlocks(int i, int source)
         toSource.copy(&m_swap[j], 0, -1);
         toSource.setAddress(units.block(source, j));
     }
+    // Both parts keep the channels they receive on. A Cancel is taken after
+    // each request: nothing more is asked, and nothing goes back.
     if (units.keepsChannel) {
         const int targetChannel = readChannel(i);
+        if (op.canceled())
+            return false;
         const int sourceChannel = readChannel(source);
         if (op.canceled())
             return false;
@@ -246,8 +244,6 @@ bool EditorWire::effectCommand(int id)
 bool EditorWire::effectBlock(const EditorTraits::EffectBlock& block, bool paste)
 {
     VeskSysex& kept = m_effects[block.kept];
-    Vesk* dev = device();
-    const unsigned int editBuffer = unsigned(Vesk::getEditBuffer(m_traits.dumpType));
     if (!paste) {
         Operation op(*this, QStringLiteral("Copy"));
         BulkDump dump;
@@ -272,11 +268,14 @@ bool EditorWire::effectBlock(const EditorTraits::EffectBlock& block, bool paste)
     if (block.pasteReaddresses)
         kept.setAddress(block.address);
     // A Cancel while the edit buffer is awaited ends the wait: nothing goes
-    // back, and the failure names it, so nothing is read either.
+    // back, and nothing is read either.
     Operation op(*this, QStringLiteral("Paste"));
     WaitCursor wait;
-    const bool placed = dev->bulkTransmitAltered(editBuffer, &kept, block.pasteTimeoutMs);
-    return placed || dev->transferError().isEmpty();
+    BulkDump dump;
+    if (!requestEditBuffer(op, dump, block.pasteTimeoutMs, false))
+        return false;
+    device()->bulkTransmitAltered(&dump, &kept, 1);
+    return true;
 }
 
 // --- the caption context menu -------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "Vesk.h"
 #include "VoiceCopierDlg.h"
 #include "VoiceCopierInfo.h"
+#include "WaitWatch.h"
 
 namespace VoiceCopier {
 
@@ -18,14 +19,29 @@ constexpr int VoiceMode = 0;
 constexpr int PerformanceMode = 1;
 const char* const TimeOut = "Time out!";
 
+// Asks for the voice, unless the user has cancelled; true when it came
+// whole. Only a voice that came whole is copied: a block left out or
+// damaged on the cable would go into the part as the voice.
+bool requestVoice(ProgressDlg& progress, Vesk& device, const VoiceCopierInfo& info, BulkDump& voice)
+{
+    progress.message(QStringLiteral("Requesting voice..."));
+    if (progress.wasCanceled())
+        return false;
+    return device.syncPatchRequest(info.voice, voice, false);
+}
+
 // The copy itself, under its progress; true when the panels are to read the
 // edit buffer again.
 bool copy(ProgressDlg& progress, Vesk& device, VoiceCopierInfo& info, int kind)
 {
     const bool performance = kind == VoiceCopierInfo::Performance;
-    BulkDump saved;
-    if (performance) {
+    BulkDump voice;
+    bool received = false;
+    if (!performance) {
+        received = requestVoice(progress, device, info, voice);
+    } else {
         progress.message(QStringLiteral("Saving performance..."));
+        BulkDump saved;
         const bool kept = device.syncEditBufferRequest(PerformanceType, saved, SaveTimeoutMs);
         if (progress.wasCanceled())
             return false;
@@ -33,22 +49,20 @@ bool copy(ProgressDlg& progress, Vesk& device, VoiceCopierInfo& info, int kind)
             progress.abort(QString::fromLatin1(TimeOut));
             return false;
         }
+        // The instrument hands out a voice in Voice mode. A Cancel while it
+        // switches ends the pause: neither the program change nor the
+        // request goes out.
         device.setMode(VoiceMode);
-        device.patchChange(info.voice);
-        progress.step();
-    }
-
-    progress.message(QStringLiteral("Requesting voice..."));
-    if (!performance && progress.wasCanceled())
-        return false;
-    BulkDump voice;
-    // Only a voice that came whole is copied: a block left out or damaged on
-    // the cable would go into the part as the voice.
-    const bool received = device.syncPatchRequest(info.voice, voice, false);
-    if (performance) {
+        if (!progress.wasCanceled()) {
+            device.patchChange(info.voice);
+            progress.step();
+            received = requestVoice(progress, device, info, voice);
+        }
         // Back to the performance whether or not the voice came, and also
         // after a Cancel: the instrument must not be left playing the source
-        // voice.
+        // voice. Done whole, the mode's pause included, whatever the user
+        // presses meanwhile: the performance is taken once the mode is in.
+        WaitWatch::Scope whole(nullptr);
         device.setMode(PerformanceMode);
         saved.sendToSynth(&device);
     }
@@ -78,9 +92,9 @@ void run(EditorWindow& window, int kind)
     if (!GetVoiceCopierInfo(info, kind, device, &window))
         return;
 
-    // Cancel ends a wait at once and stops the copy before its next request
-    // or send; the instrument is back in its performance once the voice was
-    // asked for.
+    // Cancel ends a wait or the mode switch's pause at once and stops the
+    // copy before its next request or send; once the instrument has left its
+    // performance, it is put back in it, and nothing else goes out.
     bool reread = false;
     {
         EditorWire::Operation op(window.wire(), QStringLiteral("Voice Copier"), performance ? 3 : 2,
