@@ -172,6 +172,14 @@ public:
     };
     static SyncOutcome lastSyncOutcome();
     static void clearSyncOutcome();
+    // What the user is told of a request refused as SyncBusy: its heading
+    // and why. Not a time-out: the instrument was never asked.
+    static QString refusedText() { return QStringLiteral("Receive refused"); }
+    static QString refusedReason()
+    {
+        return QStringLiteral(
+            "Another request is still waiting for the instrument's answer. Try again once it has ended.");
+    }
     // An instrument class whose request checks the reply it got marks it
     // rejected for the calling thread, and says why in syncReplyError().
     static void rejectSyncReply();

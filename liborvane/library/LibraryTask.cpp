@@ -11,10 +11,6 @@
 namespace {
 
 const QString ReceiveTimeout = QStringLiteral("Receive timeout!");
-// Why a request refused at once failed: nothing was asked of the instrument,
-// so it is no time-out, and asking again later is all it takes.
-const QString ReceiveRefusedReason = QStringLiteral(
-    "Another request is still waiting for the instrument's answer. Try again once it has ended.");
 
 } // namespace
 
@@ -241,7 +237,7 @@ void LibraryTask::failReceive(const QString& what, const QString& reason)
     // Only one request may wait on the instrument at a time; another one
     // (a second receive, the search for the instrument) held it.
     if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)
-        abort(TransferFailure(ReceiveRefusedText, what, ReceiveRefusedReason));
+        abort(TransferFailure(ReceiveRefusedText, what, MidiDevice::refusedReason()));
     else
         abort(TransferFailure(ReceiveTimeout, what, reason));
 }

@@ -26,6 +26,7 @@
 // store-all message. Nothing here throws.
 #pragma once
 
+#include "MidiDevice.h"
 #include "Patch.h"
 #include "PatchDump.h"
 #include "Task.h"
@@ -45,7 +46,7 @@ class LibraryTask;
 inline const QString TransmitFailedText = QStringLiteral("Transmit failed!");
 // The end text of a receive whose request was refused because another
 // request was waiting on the instrument.
-inline const QString ReceiveRefusedText = QStringLiteral("Receive refused");
+inline const QString ReceiveRefusedText = MidiDevice::refusedText();
 // A failed transfer's end text: "heading\n\nwhat: reason", leaving out what
 // is empty and the heading where the reason repeats it.
 QString TransferFailure(const QString& heading, const QString& what, QString reason);

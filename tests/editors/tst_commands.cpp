@@ -21,6 +21,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
+#include <thread>
+
 using Kind = ScriptedPrompts::Kind;
 
 namespace {
@@ -365,6 +367,41 @@ private slots:
         QCOMPARE(sim()->counters().storeAll, 0);
         QCOMPARE(sim()->image(0x0800), stored);
         QCOMPARE(errors(*prompts).size(), 1);
+    }
+
+    // A store while another request holds the instrument (a bank read of a
+    // job): the read is refused at once and the box says why, not that the
+    // instrument did not answer; nothing goes out and nothing is stored.
+    void storeWhileAnotherRequestWaits()
+    {
+        auto window = connected(QStringLiteral("voice"));
+        QVERIFY(window);
+        window->patchEdit()->setPatch(Patch(0x3F08, 0));
+        QVERIFY(bus->waitIdle());
+        Wire::take(*bus, sim());
+        const QByteArray stored = sim()->image(0x0800);
+
+        sim()->setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1);
+        Vesk* device = rig->device.get();
+        // Joined before the window goes, however the test ends.
+        std::jthread other([device] {
+            BulkDump dump;
+            device->syncEditBufferRequest(0, dump, 1500);
+        });
+        QTRY_COMPARE(Wire::withoutWaveAsks(Wire::take(*bus, sim())), QStringList{"request 0E0F00"});
+
+        prompts->script(Kind::YesNo, true);
+        window->onCommand(VeskVoice::StoreCommand);
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncBusy);
+        QCOMPARE(errors(*prompts),
+                 QStringList{QStringLiteral("Receive refused\n\nNothing was stored to USER1:001 (A01). Another "
+                                            "request is still waiting for the instrument's answer. Try again "
+                                            "once it has ended.")});
+        other.join();
+        QVERIFY(bus->waitIdle());
+        QCOMPARE(Wire::withoutWaveAsks(Wire::take(*bus, sim())), QStringList{});
+        QCOMPARE(sim()->counters().storeAll, 0);
+        QCOMPARE(sim()->image(0x0800), stored);
     }
 
     void storeRefused_data()

@@ -478,7 +478,13 @@ bool EditorWire::storeTo(Patch target, const QString& where)
         // Nothing is stored from an edit buffer that did not come whole; the
         // user learns that the store did not happen.
         if (!received) {
-            op.progress().abort(VarArgs::format("Receive timeout!\n\nNothing was stored to %s.", where));
+            // Refused at once (another request held the instrument) is no
+            // time-out: the instrument was never asked.
+            if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)
+                op.progress().abort(VarArgs::format("%s\n\nNothing was stored to %s. %s", MidiDevice::refusedText(),
+                                                    where, MidiDevice::refusedReason()));
+            else
+                op.progress().abort(VarArgs::format("Receive timeout!\n\nNothing was stored to %s.", where));
             return false;
         }
     }

@@ -19,6 +19,15 @@ constexpr int VoiceMode = 0;
 constexpr int PerformanceMode = 1;
 const char* const TimeOut = "Time out!";
 
+// Why the request just made failed: no answer in time, or refused at once
+// because another request held the instrument (then it was never asked).
+QString failure()
+{
+    if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)
+        return MidiDevice::refusedText() + QStringLiteral("\n\n") + MidiDevice::refusedReason();
+    return QString::fromLatin1(TimeOut);
+}
+
 // Asks for the voice, unless the user has cancelled; true when it came
 // whole. Only a voice that came whole is copied: a block left out or
 // damaged on the cable would go into the part as the voice.
@@ -46,7 +55,7 @@ bool copy(ProgressDlg& progress, Vesk& device, VoiceCopierInfo& info, int kind)
         if (progress.wasCanceled())
             return false;
         if (!kept) {
-            progress.abort(QString::fromLatin1(TimeOut));
+            progress.abort(failure());
             return false;
         }
         // The instrument hands out a voice in Voice mode. A Cancel while it
@@ -70,7 +79,7 @@ bool copy(ProgressDlg& progress, Vesk& device, VoiceCopierInfo& info, int kind)
     if (progress.wasCanceled())
         return false;
     if (!received) {
-        progress.abort(QString::fromLatin1(TimeOut));
+        progress.abort(failure());
         return performance;
     }
     progress.step();
