@@ -170,7 +170,8 @@ QWidget* progressOwner()
 // ProgressDlg ------------------------------------------------------------------------
 
 ProgressDlg::ProgressDlg(QWidget* parent, const QString& title, int steps, int start, int options)
-    : m_parent(parent), m_title(title), m_done(start), m_options(options), m_quit(std::make_unique<QuitWatch>())
+    : m_parent(parent), m_title(title), m_done(start), m_options(options),
+      m_quit(std::make_unique<QuitWatch>())
 {
     ++liveProgress;
     std::function<void()> onCancel;

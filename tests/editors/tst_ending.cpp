@@ -17,7 +17,6 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -91,13 +90,8 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("no X server for this test: %1").arg(error)));
         QVERIFY(files.isValid());
         QVERIFY2(sim.start(QStringLiteral("xsim-in"), QStringLiteral("xsim-out"), &error), qPrintable(error));
-        // Every program's saved ports name the simulator's.
-        for (const Editor& editor : Editors) {
-            QSettings settings(QStringLiteral("Tamsel"), QLatin1String(editor.title));
-            settings.setValue(QStringLiteral("MidiIn"), QStringLiteral("xsim-out:out"));
-            settings.setValue(QStringLiteral("MidiOut"), QStringLiteral("xsim-in:in"));
-            settings.setValue(QStringLiteral("Delay"), 0);
-        }
+        for (const Editor& editor : Editors)
+            sim.nameInSettings(QLatin1String(editor.title));
     }
 
     void cleanupTestCase()
@@ -151,7 +145,8 @@ private slots:
         qint64 endMs = -1;
         CheckEnding(desk, sim, c, &endMs);
         if (!QTest::currentTestFailed())
-            qInfo("%s ended %lld ms after the %s", Editors[editor].name, endMs, terminate ? "SIGTERM" : "close");
+            qInfo("%s ended %lld ms after the %s", Editors[editor].name, endMs,
+                  terminate ? "SIGTERM" : "close");
     }
 
     // The desktop's SIGTERM while a mix is saved over its files: the save

@@ -10,7 +10,6 @@
 #include "TestEnvironment.h"
 
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -85,12 +84,8 @@ private slots:
         QVERIFY2(sim.start(QStringLiteral("esim-in"), QStringLiteral("esim-out"), &error), qPrintable(error));
 
         // Every program's saved ports name the simulator's.
-        for (const Program& program : Programs) {
-            QSettings settings(QStringLiteral("Tamsel"), QLatin1String(program.title));
-            settings.setValue(QStringLiteral("MidiIn"), QStringLiteral("esim-out:out"));
-            settings.setValue(QStringLiteral("MidiOut"), QStringLiteral("esim-in:in"));
-            settings.setValue(QStringLiteral("Delay"), 0);
-        }
+        for (const Program& program : Programs)
+            sim.nameInSettings(QLatin1String(program.title));
     }
 
     void cleanupTestCase()

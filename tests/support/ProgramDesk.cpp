@@ -114,7 +114,8 @@ XDesk::Window ProgramDesk::waitForWindow(const QProcess& process, const QString&
                                          quint32 other, int timeoutMs)
 {
     XDesk::Window found;
-    QTest::qWaitFor(
+    // Either way, what was found tells.
+    [[maybe_unused]] const bool over = QTest::qWaitFor(
         [&] {
             if (process.state() == QProcess::NotRunning)
                 return true;
@@ -175,7 +176,8 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     else
         QVERIFY(desk.desk().close(main.id));
     const ProcessEnd end = WaitForEnd(process, at, EndMs);
-    QVERIFY2(end.ended && end.clean, qPrintable(end.detail));
+    QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
+    QVERIFY2(end.clean, qPrintable(end.detail));
     if (endMs)
         *endMs = end.afterMs;
     QVERIFY(sim.command("fault bulk none"));
@@ -204,5 +206,6 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     const qint64 closed = MonotonicMs();
     QVERIFY(desk.desk().close(second.id));
     const ProcessEnd secondEnd = WaitForEnd(again, closed, EndMs);
-    QVERIFY2(secondEnd.ended && secondEnd.clean, qPrintable(secondEnd.detail));
+    QVERIFY2(secondEnd.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
+    QVERIFY2(secondEnd.clean, qPrintable(secondEnd.detail));
 }

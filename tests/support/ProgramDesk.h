@@ -49,10 +49,10 @@ private:
 // How a process ended.
 struct ProcessEnd
 {
-    bool ended = false;     // within the time given
-    bool clean = false;     // a normal exit with code 0
-    qint64 afterMs = -1;    // from the moment given to the end
-    QString detail;         // what it said on its way out (the end of its errors)
+    bool ended = false;  // within the time given
+    bool clean = false;  // a normal exit with code 0
+    qint64 afterMs = -1; // from the moment given to the end
+    QString detail;      // what it said on its way out (the end of its errors)
 };
 
 // Waits up to timeoutMs for the process to end, counting from sinceMs
@@ -78,8 +78,8 @@ struct EndingCase
     // What starts the work, typed into the main window once the program has
     // settled: a command's shortcut, or a menu by its mnemonics.
     QKeySequence keys;
-    QString dialog; // the dialog the keys open, accepted with Return; "" for none
-    QString work;   // the title of the work's progress window
+    QString dialog;         // the dialog the keys open, accepted with Return; "" for none
+    QString work;           // the title of the work's progress window
     bool terminate = false; // SIGTERM rather than a close
     // What the program sends on purpose as its window closes, by how the
     // messages begin (hex, "F0 43 10 7F 00 37"); anything else that comes

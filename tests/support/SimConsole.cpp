@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QThread>
+#include <QSettings>
 
 namespace {
 
@@ -41,7 +41,17 @@ bool SimConsole::start(const QString& inClient, const QString& outClient, QStrin
         *error = QString::fromLocal8Bit(m_output + m_process.readAllStandardError());
         return false;
     }
+    m_inPort = inClient + QStringLiteral(":in");
+    m_outPort = outClient + QStringLiteral(":out");
     return true;
+}
+
+void SimConsole::nameInSettings(const QString& title) const
+{
+    QSettings settings(QStringLiteral("Tamsel"), title);
+    settings.setValue(QStringLiteral("MidiIn"), m_outPort);
+    settings.setValue(QStringLiteral("MidiOut"), m_inPort);
+    settings.setValue(QStringLiteral("Delay"), 0);
 }
 
 void SimConsole::quit()

@@ -30,6 +30,10 @@ public:
     // reason in error, when it did not come up.
     bool start(const QString& inClient, const QString& outClient, QString* error);
     void quit();
+    // Saves, in the settings of the program of that title (organisation
+    // "Tamsel"), ports that name the simulator's and no pause between
+    // messages: the program finds the instrument as it starts.
+    void nameInSettings(const QString& title) const;
 
     // One console line ("fault bulk drop", "log on"); false when the
     // simulator does not run.
@@ -63,4 +67,6 @@ private:
 
     QProcess m_process;
     QByteArray m_output;
+    QString m_inPort;  // where the programs send
+    QString m_outPort; // where they receive from
 };

@@ -1,20 +1,17 @@
 #include "XDisplay.h"
 
+#include "ServerProcess.h"
+
 #include <QDeadlineTimer>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include <cstdlib>
-#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // XServer
@@ -38,35 +35,15 @@ bool XServer::start(QString* error, int timeoutMs)
         *error = QStringLiteral("no pipe for Xvfb");
         return false;
     }
-    // Everything the child needs is made before fork.
-    const QByteArray program = xvfb.toLocal8Bit();
-    const QByteArray fd = QByteArray::number(ready[1]);
     // -noreset: the server stays as it is when the last program leaves.
-    std::vector<const char*> argv{program.constData(), "-displayfd", fd.constData(), "-screen", "0",
-                                  "1280x1024x24", "-nolisten", "tcp", "-noreset", nullptr};
-    const pid_t parent = getpid();
-    m_pid = fork();
+    m_pid = StartServerProcess({xvfb.toLocal8Bit(), "-displayfd", QByteArray::number(ready[1]), "-screen",
+                                "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                               QByteArray(), ready[1]);
     if (m_pid < 0) {
-        m_pid = -1;
         ::close(ready[0]);
         ::close(ready[1]);
         *error = QStringLiteral("cannot start Xvfb");
         return false;
-    }
-    if (m_pid == 0) {
-        // The server must not outlive a test that crashes.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(1);
-        // The write end stays open across exec; the output goes nowhere.
-        fcntl(ready[1], F_SETFD, 0);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        execv(argv[0], const_cast<char* const*>(argv.data()));
-        _exit(127);
     }
     ::close(ready[1]);
 
@@ -94,20 +71,7 @@ bool XServer::start(QString* error, int timeoutMs)
 
 void XServer::stop()
 {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        const QDeadlineTimer deadline(5000);
-        while (waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (deadline.hasExpired()) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                break;
-            }
-            QThread::msleep(20);
-        }
-        m_pid = -1;
-    }
+    StopServerProcess(m_pid);
     m_display.clear();
 }
 
@@ -201,7 +165,7 @@ quint32 XDesk::atom(const char* name)
 {
     Owned<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, 0, quint16(qstrlen(name)), name), nullptr)};
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : quint32(XCB_ATOM_NONE);
 }
 
 QList<XDesk::Window> XDesk::windows()
@@ -234,14 +198,13 @@ QList<XDesk::Window> XDesk::windows()
             window.title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.reply)),
                                              xcb_get_property_value_length(name.reply));
         } else {
-            Owned<xcb_get_property_reply_t> plain{
-                xcb_get_property_reply(m_connection,
-                                       xcb_get_property(m_connection, 0, id, XCB_ATOM_WM_NAME,
-                                                        XCB_ATOM_STRING, 0, 1024),
-                                       nullptr)};
+            Owned<xcb_get_property_reply_t> plain{xcb_get_property_reply(
+                m_connection,
+                xcb_get_property(m_connection, 0, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024), nullptr)};
             if (plain)
-                window.title = QString::fromLatin1(static_cast<const char*>(xcb_get_property_value(plain.reply)),
-                                                   xcb_get_property_value_length(plain.reply));
+                window.title =
+                    QString::fromLatin1(static_cast<const char*>(xcb_get_property_value(plain.reply)),
+                                        xcb_get_property_value_length(plain.reply));
         }
         Owned<xcb_get_property_reply_t> pid{xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, id, netPid, XCB_ATOM_CARDINAL, 0, 1), nullptr)};
@@ -254,8 +217,10 @@ QList<XDesk::Window> XDesk::windows()
             Owned<xcb_get_atom_name_reply_t> name{
                 xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, first), nullptr)};
             if (name) {
-                const QByteArray full(xcb_get_atom_name_name(name.reply), xcb_get_atom_name_name_length(name.reply));
-                window.type = QString::fromLatin1(full.startsWith(typePrefix) ? full.mid(typePrefix.size()) : full);
+                const QByteArray full(xcb_get_atom_name_name(name.reply),
+                                      xcb_get_atom_name_name_length(name.reply));
+                window.type =
+                    QString::fromLatin1(full.startsWith(typePrefix) ? full.mid(typePrefix.size()) : full);
             }
         }
         shown.append(window);
@@ -267,7 +232,8 @@ XDesk::Window XDesk::find(qint64 pid, const QString& title, bool prefix)
 {
     const QList<Window> shown = windows();
     for (const Window& window : shown) {
-        if (window.pid == pid && (window.type == QLatin1String("NORMAL") || window.type == QLatin1String("DIALOG")) &&
+        if (window.pid == pid &&
+            (window.type == QLatin1String("NORMAL") || window.type == QLatin1String("DIALOG")) &&
             (prefix ? window.title.startsWith(title) : window.title == title))
             return window;
     }

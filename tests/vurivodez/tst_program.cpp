@@ -91,12 +91,12 @@ private slots:
 
     void init()
     {
-        QSettings settings(QStringLiteral("Tamsel"), Title);
-        settings.clear();
-        settings.setValue(QStringLiteral("MidiIn"), QStringLiteral("lsim-out:out"));
-        settings.setValue(QStringLiteral("MidiOut"), QStringLiteral("lsim-in:in"));
-        settings.setValue(QStringLiteral("Delay"), 0);
-        settings.setValue(QStringLiteral("OnStart"), 0);
+        {
+            QSettings settings(QStringLiteral("Tamsel"), Title);
+            settings.clear();
+            settings.setValue(QStringLiteral("OnStart"), 0);
+        }
+        sim.nameInSettings(Title);
     }
 
     void cleanupTestCase()
