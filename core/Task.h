@@ -28,6 +28,10 @@ public:
     // The job is over and finished() has returned. text is what abort() or
     // complete() left ("" when neither was called); failed is true after abort().
     virtual void end(Task* task, const QString& text, bool failed) = 0;
+    // The program is ending (its window has closed): cancels every job on
+    // display, and nothing more is shown, neither a window nor an end text.
+    // Nothing here.
+    virtual void cancelAll() {}
 };
 
 // A job whose run() executes on a worker thread of its own. After run() has

@@ -10,7 +10,8 @@
 //
 // SIGTERM and SIGINT end the event loop as a quit does, so that a program
 // ended by the desktop session still closes its windows and writes its
-// settings.
+// settings. One that comes while an operation holds the GUI thread stops
+// the operation and ends the program once it is over (ProgressDlg.h).
 #pragma once
 
 #include "Profile.h"

@@ -3,9 +3,12 @@
 #include "EventMessage.h"
 #include "Instance.h"
 #include "Profile.h"
+#include "Task.h"
 #include "WindowState.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QIcon>
@@ -20,6 +23,17 @@
 #include <QToolBar>
 #include <QUrl>
 
+namespace {
+
+// The windows made without a parent, in the order made. GUI thread only.
+QList<MainWindow*>& topWindows()
+{
+    static QList<MainWindow*> windows;
+    return windows;
+}
+
+} // namespace
+
 MainWindow::MainWindow(QSize size, QWidget* parent) : QMainWindow(parent)
 {
     if (size.isValid())
@@ -27,11 +41,38 @@ MainWindow::MainWindow(QSize size, QWidget* parent) : QMainWindow(parent)
     m_statusWidget = new QLabel(this);
     statusBar()->addWidget(m_statusWidget, 1);
     Instance::attachWindow(this);
+    if (!parent)
+        topWindows().append(this);
 }
 
 MainWindow::~MainWindow()
 {
+    topWindows().removeOne(this);
     Instance::detachWindow(this);
+}
+
+MainWindow* MainWindow::programWindow()
+{
+    return topWindows().value(0);
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    // After the window's own closeEvent, which may have refused the close.
+    const bool handled = QMainWindow::event(event);
+    if (event->type() != QEvent::Close || !event->isAccepted())
+        return handled;
+    m_closed = true;
+    if (this == programWindow()) {
+        // A job would go on asking the instrument, and its end text would
+        // hold the program open over a window that is gone.
+        if (TaskUi* display = Task::ui())
+            display->cancelAll();
+        // From the event loop: a quit asked inside a close (the program's
+        // own quit closes every window) must not start over.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+    return handled;
 }
 
 bool MainWindow::PassToInstance(const QString& text)
@@ -316,6 +357,7 @@ void MainWindow::customEvent(QEvent* event)
 
 void MainWindow::showEvent(QShowEvent* event)
 {
+    m_closed = false;
     QMainWindow::showEvent(event);
     if (m_loadPosted)
         return;

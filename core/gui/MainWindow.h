@@ -17,6 +17,13 @@
 // The first MainWindow a program makes is its instance window: a second
 // start of the program hands it its file argument (Instance.h).
 //
+// The first MainWindow made without a parent is also the program's window
+// (programWindow): the windows of work in progress belong to it, and the
+// program ends with it. Once it has closed (the close was not refused), the
+// jobs on display are cancelled, with no end text shown (TaskUi::cancelAll),
+// and the event loop ends, also when a window of the program without a
+// parent still shows.
+//
 // All of it runs on the GUI thread.
 #pragma once
 
@@ -79,6 +86,10 @@ public:
     void showCommand(int id, bool show);
     void hideCommand(int id, bool hide);
 
+    // The program's window: the first MainWindow made without a parent that
+    // still exists; null when there is none (a test's bare widgets).
+    static MainWindow* programWindow();
+
     // --- the running instance ---------------------------------------------------
     // Hands text (a second start's file argument, "" for none) to the
     // program's running instance, whose instance window gets it in
@@ -138,8 +149,12 @@ public:
     void setStatusMessage(const QString& text);
     // onLoadWindow has run.
     bool isLoaded() const { return m_loaded; }
+    // The window was closed (its close was not refused) and has not been
+    // shown again: for the program's window, the program is ending.
+    bool wasClosed() const { return m_closed; }
 
 protected:
+    bool event(QEvent* event) override;
     void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -158,4 +173,5 @@ private:
     bool m_loadPosted = false;
     bool m_loaded = false;
     bool m_updatePosted = false;
+    bool m_closed = false;
 };

@@ -1,5 +1,6 @@
 #include "ProgressDlg.h"
 
+#include "MainWindow.h"
 #include "Prompts.h"
 
 #include <QApplication>
@@ -116,11 +117,10 @@ private:
     QTimer m_showTimer;
 };
 
-namespace {
-
 // Notes that the program was asked to end (the desktop's SIGTERM, the last
-// window closed) while the events ran: the loops running then end, but one
-// the work would start afterwards (a question) would never end.
+// window closed) while work runs: the loops running then end, but one the
+// work would start afterwards (a question) would never end; and a window
+// that refused to close meanwhile (it was busy) needs to be asked again.
 class QuitWatch : public QObject
 {
 public:
@@ -137,13 +137,53 @@ protected:
     }
 };
 
+namespace {
+
+// ProgressDlgs alive: the work of the outermost is not over before none is.
+int liveProgress = 0;
+
+// A request to end the program, made again from the event loop once no work
+// runs and no dialog holds the loop (the work may end in a question whose
+// own loop runs): every window is then asked to close as when the request
+// first came. One at a time.
+void quitWhenIdle(int ms)
+{
+    static bool pending = false;
+    if (pending && ms == 0)
+        return;
+    pending = true;
+    QTimer::singleShot(ms, qApp, [] {
+        if (liveProgress > 0 || QThread::currentThread()->loopLevel() > 1) {
+            quitWhenIdle(50);
+            return;
+        }
+        pending = false;
+        QCoreApplication::quit();
+    });
+}
+
+// The window work's progress belongs to: the program's, else (a test's bare
+// widgets) the active one, but not another job's window, which goes when
+// that job ends.
+QWidget* progressOwner()
+{
+    if (QWidget* window = MainWindow::programWindow())
+        return window;
+    QWidget* parent = QApplication::activeWindow();
+    while (dynamic_cast<ProgressWindow*>(parent))
+        parent = parent->parentWidget();
+    return parent;
+}
+
 } // namespace
 
 // ProgressDlg ------------------------------------------------------------------------
 
 ProgressDlg::ProgressDlg(QWidget* parent, const QString& title, int steps, int start, int options)
-    : m_parent(parent), m_title(title), m_done(start), m_options(options)
+    : m_parent(parent), m_title(title), m_done(start), m_options(options),
+      m_quit(std::make_unique<QuitWatch>())
 {
+    ++liveProgress;
     std::function<void()> onCancel;
     if (options & Cancelable)
         onCancel = [] {}; // the window keeps the flag; wasCanceled() reads it
@@ -156,13 +196,18 @@ ProgressDlg::ProgressDlg(QWidget* parent, const QString& title, int steps, int s
 }
 
 ProgressDlg::ProgressDlg(const QString& title, int steps, int start, int options)
-    : ProgressDlg(QApplication::activeWindow(), title, steps, start, options)
+    : ProgressDlg(progressOwner(), title, steps, start, options)
 {
 }
 
 ProgressDlg::~ProgressDlg()
 {
     delete m_window;
+    --liveProgress;
+    // The request stopped the work; the work's window may have refused to
+    // close while it ran.
+    if (m_quit->asked)
+        quitWhenIdle(0);
 }
 
 void ProgressDlg::update()
@@ -210,16 +255,12 @@ bool ProgressDlg::takeInCancel()
 {
     // The window is modal: what runs here is the Cancel button and what the
     // instrument sent meanwhile, not another command. Before it shows, the
-    // main window would still take clicks and keys: they wait, kept by Qt,
-    // until the operation is over. A program asked to end stops its work as
-    // if cancelled.
-    if (!m_window->isCanceled() && !m_quitting) {
-        QuitWatch quit;
+    // main window would still take clicks and keys: they are left aside. A
+    // program asked to end stops its work as if cancelled.
+    if (!m_window->isCanceled() && !m_quit->asked)
         QCoreApplication::processEvents(m_window->isVisible() ? QEventLoop::AllEvents
                                                               : QEventLoop::ExcludeUserInputEvents);
-        m_quitting = quit.asked;
-    }
-    return m_window->isCanceled() || m_quitting;
+    return m_window->isCanceled() || m_quit->asked;
 }
 
 bool ProgressDlg::stopWaiting()
@@ -241,7 +282,9 @@ void ProgressDlg::abort(const QString& text)
         return;
     m_aborted = true;
     m_window->hide();
-    error(m_parent, text, m_title);
+    // A box now would hold up a program that is to end.
+    if (!m_quit->asked)
+        error(m_parent, text, m_title);
 }
 
 QString ProgressDlg::text() const
@@ -271,10 +314,9 @@ void TaskDisplay::begin(Task* task, const QString& title, int maximum)
     if (!task || QThread::currentThread() != qApp->thread())
         return;
     drop(task);
-    QWidget* parent = QApplication::activeWindow();
-    // Not over another job's window, which goes when that job ends.
-    while (dynamic_cast<ProgressWindow*>(parent))
-        parent = parent->parentWidget();
+    if (m_ending)
+        return;
+    QWidget* parent = progressOwner();
     auto* window = new ProgressWindow(parent, title, maximum, 0, [task] { task->cancel(); });
     // A job that ends within a moment shows no window at all.
     window->showAfter(ProgressShowDelayMs);
@@ -307,6 +349,16 @@ void TaskDisplay::end(Task* task, const QString& text, bool failed)
         error(shown.parent, text, shown.title);
     else
         info(shown.parent, text, shown.title);
+}
+
+void TaskDisplay::cancelAll()
+{
+    m_ending = true;
+    const QList<Task*> tasks = m_shown.keys();
+    for (Task* task : tasks) {
+        task->cancel();
+        drop(task);
+    }
 }
 
 QWidget* TaskDisplay::window(Task* task) const

@@ -16,15 +16,32 @@
 // a wait on the instrument made meanwhile shows the delayed window when its
 // time comes and keeps it painted, and with Cancel runs the events as
 // wasCanceled() does and ends at once when Cancel is pressed (the request
-// then fails as cancelled). Until the window shows, no click or key is taken
-// in: a command meant for the main window waits until the operation is over.
+// then fails as cancelled). Until the window shows, the events run leave
+// clicks and keys aside, so that no command starts in the middle of the
+// operation. What was left aside is taken in at the first turn of the events
+// that takes input: when the operation ended before its window showed, once
+// it is over, and the main window gets it; else as soon as the window shows,
+// and what was meant for a window blocked behind the modal one is dropped.
+//
+// A request to end the program (the desktop's SIGTERM) that comes while a
+// ProgressDlg lives stops an operation with Cancel as its Cancel does, and
+// abort then shows no reason; once the operation is over and the event loop
+// is back at its top, the request is made again, so that a window that
+// refused to close while busy closes then.
 //
 // TaskDisplay is the display of the worker jobs (Task.h): one window per
 // job, shown once the job has run for ShowDelayMs, with Cancel; the end text
 // of a job that failed goes to the user as an error box, that of a job that
 // completed with a text as an information box, both through the prompts in
-// force. A job that was cancelled, or ended without a text, ends silently.
-// The programs install one at start.
+// force. A job that was cancelled, or ended without a text, ends silently,
+// and so does every job once the program's window has closed
+// (TaskUi::cancelAll). The programs install one at start.
+//
+// The windows of both belong to the program's window
+// (MainWindow::programWindow), whatever window is active when the work
+// starts: they stay over it and never keep the program running without it.
+// Without a program window (a test's bare widgets) they belong to the active
+// window.
 //
 // GUI thread only.
 #pragma once
@@ -38,7 +55,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class ProgressWindow;
+class QuitWatch;
 class QWidget;
 
 // How long work runs before its window shows.
@@ -56,7 +76,7 @@ public:
 
     // start: the steps already done. options: Option flags.
     ProgressDlg(QWidget* parent, const QString& title, int steps, int start = 0, int options = Plain);
-    // The same, belonging to the active window.
+    // The same, belonging to the program's window.
     ProgressDlg(const QString& title, int steps, int start = 0, int options = Plain);
     ~ProgressDlg();
     ProgressDlg(const ProgressDlg&) = delete;
@@ -68,7 +88,8 @@ public:
     void step();
     // The number of steps, once the operation knows it.
     void setSteps(int steps);
-    // Closes the window and shows text as the reason; later calls do nothing.
+    // Closes the window and shows text as the reason (none once the program
+    // was asked to end); later calls do nothing.
     void abort(const QString& text);
     // Whether the user pressed Cancel (or closed the window), or the program
     // was asked to end. Runs the pending events first; always false without
@@ -101,7 +122,7 @@ private:
     int m_done = 0;
     int m_options = Plain;
     bool m_aborted = false;
-    bool m_quitting = false; // the program was asked to end meanwhile
+    std::unique_ptr<QuitWatch> m_quit; // whether the program was asked to end meanwhile
     // Last, so that the watch is out of force before the window goes.
     WaitWatch::Scope m_watching{this};
 };
@@ -120,6 +141,7 @@ public:
     void message(Task* task, const QString& text) override;
     void step(Task* task, int pos) override;
     void end(Task* task, const QString& text, bool failed) override;
+    void cancelAll() override;
 
     // The window of a running job (shown or not yet); null when there is none.
     QWidget* window(Task* task) const;
@@ -135,4 +157,5 @@ private:
 
     TaskUi* m_replaced = nullptr;
     QHash<Task*, Shown> m_shown;
+    bool m_ending = false; // the program is ending: nothing more shows
 };

@@ -266,7 +266,10 @@ Task_ReceiveBanks* MidiEditorWindow::receiveBanks(const BankSet& banks, bool set
 {
     if (banks.ridevPatchesCount() == 0)
         return nullptr;
-    return Task_ReceiveBanks::receiveBanks(this, banks, setMode, [this]() { onBanksReceived(); });
+    return Task_ReceiveBanks::receiveBanks(this, banks, setMode, [this]() {
+        if (!wasClosed())
+            onBanksReceived();
+    });
 }
 
 void MidiEditorWindow::onBanksReceived() {}

@@ -97,8 +97,9 @@ public:
     // Receives every patch of the banks on a worker job (with setMode, the
     // instrument is switched to each patch's mode first), for the names of
     // the user banks; onBanksReceived follows when the job has ended, however
-    // it ended. Nothing starts for banks without patches. The job, or null
-    // when none started.
+    // it ended, unless the window has closed meanwhile (the program is
+    // ending: the names are kept, nothing more is shown or sent). Nothing
+    // starts for banks without patches. The job, or null when none started.
     Task_ReceiveBanks* receiveBanks(const BankSet& banks, bool setMode);
     // A receiveBanks job ended (completed, cancelled or failed) and the names
     // it took are stored. Nothing here.

@@ -1,9 +1,11 @@
 // The progress the programs show: the jobs' display (a window once a job has
 // run for a moment, its steps, Cancel, the end text through the prompts in
 // force) and the progress of work that holds the GUI thread (shown late,
-// Cancel taken in between its steps).
+// Cancel taken in between its steps); both belong to the program's window
+// and end with the program.
 #include "TestEnvironment.h"
 
+#include "MainWindow.h"
 #include "MySignal.h"
 #include "ProgressDlg.h"
 #include "ProgressWindows.h"
@@ -13,9 +15,11 @@
 #include "Waiting.h"
 #include "WhenModal.h"
 
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <thread>
@@ -54,6 +58,21 @@ protected:
         if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("progress"))
             ++shown;
         return false;
+    }
+};
+
+// A window that refuses to close while it is busy, as the mix editor's does
+// while its document is saved.
+class BusyWindow : public QWidget
+{
+public:
+    bool busy = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (busy)
+            event->ignore();
     }
 };
 
@@ -303,6 +322,77 @@ private slots:
         QCOMPARE(prompts.last(Kind::Error).text, QStringLiteral("Time out!"));
         QCOMPARE(prompts.last(Kind::Error).title, QStringLiteral("Voice Copier"));
         QTRY_VERIFY(ran);
+    }
+
+    // The windows of work belong to the program's window, whatever window
+    // is active when the work starts (none, after a dialog has closed). Once
+    // the program's window has closed, its jobs stop and end without a word,
+    // whatever they end with.
+    void programWindowOwnsTheWork()
+    {
+        ScriptedPrompts prompts;
+        TaskDisplay display;
+        MainWindow main;
+        main.show();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+        QCOMPARE(MainWindow::programWindow(), &main);
+        {
+            ProgressDlg progress(QStringLiteral("Import Native File"), 2);
+            QVERIFY(shownProgress());
+            QCOMPARE(shownProgress()->parentWidget(), &main);
+        }
+        ShownJob job([](ShownJob& j) {
+            while (!j.wasCanceled())
+                Sleep(1);
+            j.abort(QStringLiteral("Receive timeout!"));
+        });
+        QVERIFY(job.start(QStringLiteral("Receive All"), 3));
+        QCOMPARE(display.window(&job)->parentWidget(), &main);
+
+        QVERIFY(main.close());
+        QVERIFY(job.wasCanceled());
+        QTRY_VERIFY_WITH_TIMEOUT(!job.isRunning(), 30000);
+        QVERIFY(!display.window(&job));
+        QCOMPARE(prompts.calls().size(), 0);
+    }
+
+    // The desktop's request to end the program, coming while work waits on
+    // the instrument, stops the work as a Cancel does and shows no reason;
+    // once the work is over it is made again, so that the window that
+    // refused to close while busy closes then and the event loop ends.
+    void endingProgramWaitsForTheWork()
+    {
+        ScriptedPrompts prompts;
+        BusyWindow window;
+        window.show();
+        bool stopped = false;
+        QTimer::singleShot(0, &window, [&] {
+            window.busy = true;
+            {
+                ProgressDlg progress(&window, QStringLiteral("Save"), 2, 0,
+                                     ProgressDlg::Cancelable | ProgressDlg::Delayed);
+                // As the termination signal reaches the event loop.
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+                MySignal reply;
+                reply.signal(true);
+                bool ended = false;
+                stopped = !reply.wait(60000, &ended) && ended && progress.wasCanceled();
+                progress.abort(QStringLiteral("Receive timeout!"));
+            }
+            window.busy = false;
+        });
+        // Without the second request the loop would never end.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        guard.start(30000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(stopped);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(prompts.calls().size(), 0);
     }
 };
 

@@ -5,14 +5,11 @@
 // takes a second start's file and ends cleanly on the desktop's SIGTERM;
 // the second start hands its file over and returns 0.
 #include "JackServer.h"
+#include "SimConsole.h"
 #include "SimInstrument.h"
-#include "SimProcess.h"
 #include "TestEnvironment.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -47,42 +44,8 @@ class TestEditorPrograms : public QObject
 {
     Q_OBJECT
 
-    QProcess sim;
-    QByteArray simOutput;
+    SimConsole sim;
     QTemporaryDir files;
-
-    bool waitForSim(const QByteArray& text, qsizetype from, int timeoutMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (simOutput.indexOf(text, from) == -1) {
-            if (clock.hasExpired(timeoutMs) || sim.state() != QProcess::Running)
-                return false;
-            sim.waitForReadyRead(100);
-            simOutput += sim.readAllStandardOutput();
-        }
-        return true;
-    }
-
-    // The simulator's status line, once every message sent before reached it.
-    QString simStatus()
-    {
-        const qsizetype from = simOutput.size();
-        sim.write("status\n");
-        sim.waitForBytesWritten(5000);
-        if (!waitForSim("; requests:", from, StartMs))
-            return QString();
-        waitForSim("\n", simOutput.indexOf("; requests:", from), StartMs);
-        const qsizetype at = simOutput.indexOf("mode ", from);
-        return QString::fromLatin1(simOutput.mid(at, simOutput.indexOf('\n', at) - at));
-    }
-
-    int simCounter(const char* name)
-    {
-        const auto match = QRegularExpression(QStringLiteral("%1 (\\d+)").arg(QLatin1String(name)))
-                               .match(simStatus());
-        return match.hasMatch() ? match.captured(1).toInt() : -1;
-    }
 
     // The program as its desktop entry starts it, offscreen, on JACK.
     static void prepare(QProcess& process, const Program& program, const QStringList& arguments)
@@ -118,25 +81,16 @@ private slots:
         if (!jackServer().start(&error))
             QSKIP(qPrintable(QStringLiteral("no JACK server for this test: %1").arg(error)));
         QVERIFY(files.isValid());
-        sim.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/instrument-sim"));
-        sim.setArguments({"--api", "jack", "--in", "esim-in", "--out", "esim-out"});
-        sim.start();
-        QVERIFY2(sim.waitForStarted(StartMs), qPrintable(sim.errorString()));
-        QVERIFY2(waitForSim("ready esim-in:in esim-out:out", 0, StartMs),
-                 qPrintable(QString::fromLocal8Bit(simOutput + sim.readAllStandardError())));
+        QVERIFY2(sim.start(QStringLiteral("esim-in"), QStringLiteral("esim-out"), &error), qPrintable(error));
 
         // Every program's saved ports name the simulator's.
-        for (const Program& program : Programs) {
-            QSettings settings(QStringLiteral("Tamsel"), QLatin1String(program.title));
-            settings.setValue(QStringLiteral("MidiIn"), QStringLiteral("esim-out:out"));
-            settings.setValue(QStringLiteral("MidiOut"), QStringLiteral("esim-in:in"));
-            settings.setValue(QStringLiteral("Delay"), 0);
-        }
+        for (const Program& program : Programs)
+            sim.nameInSettings(QLatin1String(program.title));
     }
 
     void cleanupTestCase()
     {
-        QuitSimulator(sim);
+        sim.quit();
     }
 
     void startHandOverAndExit_data()
@@ -150,17 +104,17 @@ private slots:
     {
         QFETCH(int, index);
         const Program& program = Programs[index];
-        const int identityBefore = simCounter("identity");
+        const int identityBefore = sim.counter("identity");
 
         QProcess first;
         prepare(first, program, {});
         first.start();
         QVERIFY2(first.waitForStarted(StartMs), qPrintable(first.errorString()));
         // It finds the instrument by its identity request.
-        QVERIFY(QTest::qWaitFor([&] { return simCounter("identity") > identityBefore; }, StartMs));
+        QVERIFY(QTest::qWaitFor([&] { return sim.counter("identity") > identityBefore; }, StartMs));
 
         // A second start hands its file to the first and ends at once with 0.
-        const int writesBefore = simCounter("writes");
+        const int writesBefore = sim.counter("writes");
         QProcess second;
         prepare(second, program, {patchFile(program)});
         second.start();
@@ -171,7 +125,7 @@ private slots:
         // The patch editors send their patch file to the instrument's edit
         // buffer (the mix editor reads its file as a mix document).
         if (program.editBuffer)
-            QVERIFY(QTest::qWaitFor([&] { return simCounter("writes") > writesBefore; }, StartMs));
+            QVERIFY(QTest::qWaitFor([&] { return sim.counter("writes") > writesBefore; }, StartMs));
 
         // The desktop ends it: windows close, settings are written, and the
         // sanitizers find nothing.
@@ -180,6 +134,7 @@ private slots:
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
         QVERIFY2(first.exitCode() == 0, first.readAllStandardError().right(4000).constData());
     }
+
 };
 
 ORVANE_TEST_MAIN(TestEditorPrograms)

@@ -1,5 +1,7 @@
 #include "JackServer.h"
 
+#include "ServerProcess.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,9 +18,6 @@
 #include <vector>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,39 +60,15 @@ bool JackServer::start(QString* error, int timeoutMs)
     // Dummy driver: no sound hardware and no device reservation needed.
     qputenv("JACK_NO_AUDIO_RESERVATION", "1");
 
-    // Everything the child needs is made before fork: after it, only calls
-    // that are safe in the child of a threaded process.
     QList<QByteArray> args{jackd.toLocal8Bit(), m_realtime ? "--realtime" : "--no-realtime", "-n",
                            m_name.toLocal8Bit()};
     if (m_synchronous)
         args += QList<QByteArray>{"-S", "-t", QByteArray::number(SynchronousTimeoutMs)};
     args += QList<QByteArray>{"-d", "dummy", "-r", "48000", "-p", QByteArray::number(m_period)};
-    std::vector<char*> argv;
-    for (const QByteArray& a : args)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-    const QByteArray logPath = m_log.toLocal8Bit();
-    const pid_t parent = getpid();
-
-    m_pid = fork();
+    m_pid = StartServerProcess(args, m_log.toLocal8Bit());
     if (m_pid < 0) {
         *error = QStringLiteral("cannot start jackd");
-        m_pid = -1;
         return false;
-    }
-    if (m_pid == 0) {
-        // The server must not outlive a test that crashes.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(1);
-        const int fd = ::open(logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-            ::close(fd);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
     }
 
     // Ask the server itself whether it is up; jack_wait comes with jackd.
@@ -128,20 +103,7 @@ bool JackServer::start(QString* error, int timeoutMs)
 
 void JackServer::stop()
 {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        const QDeadlineTimer deadline(5000);
-        while (waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (deadline.hasExpired()) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                break;
-            }
-            QThread::msleep(20);
-        }
-        m_pid = -1;
-    }
+    StopServerProcess(m_pid);
     QFile::remove(m_log);
 }
 

@@ -1,20 +1,22 @@
-// The librarian as a user starts it, offscreen, against the simulated
-// instrument: instrument-sim on a private JACK server (its dummy driver needs
-// no sound hardware), the librarian on JACK with its saved ports naming the
-// simulator's. It finds the instrument, takes over a library file from a
-// second start (which returns 0 at once), opens a file named on its command
-// line, and ends cleanly on the desktop's SIGTERM, its settings written.
+// The librarian as a user starts it, against the simulated instrument:
+// instrument-sim on a private JACK server (its dummy driver needs no sound
+// hardware), the librarian on JACK with its saved ports naming the
+// simulator's. Offscreen, it finds the instrument, takes over a library file
+// from a second start (which returns 0 at once), opens a file named on its
+// command line, and ends cleanly on the desktop's SIGTERM, its settings
+// written. On a private X server, it ends in the middle of Receive All with
+// the instrument silent, when its main window is closed or the desktop's
+// session ends it.
 #include "JackServer.h"
-#include "SimProcess.h"
+#include "ProgramDesk.h"
+#include "SimConsole.h"
 #include "TestEnvironment.h"
 
 #include "Archive.h"
 #include "Vesk.h"
 #include "VeskAll_Library.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -36,35 +38,12 @@ class TestLibrarianProgram : public QObject
 {
     Q_OBJECT
 
-    QProcess sim;
-    QByteArray simOutput;
+    SimConsole sim;
     QTemporaryDir files;
+    ProgramDesk desk;
+    QString noDesk; // why there is no desk
 
-    bool waitForSim(const QByteArray& text, qsizetype from, int timeoutMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (simOutput.indexOf(text, from) == -1) {
-            if (clock.hasExpired(timeoutMs) || sim.state() != QProcess::Running)
-                return false;
-            sim.waitForReadyRead(100);
-            simOutput += sim.readAllStandardOutput();
-        }
-        return true;
-    }
-
-    int identityRequests()
-    {
-        const qsizetype from = simOutput.size();
-        sim.write("status\n");
-        sim.waitForBytesWritten(5000);
-        if (!waitForSim("; requests:", from, StartMs))
-            return -1;
-        waitForSim("\n", simOutput.indexOf("; requests:", from), StartMs);
-        const auto match = QRegularExpression(QStringLiteral("identity (\\d+)"))
-                               .match(QString::fromLatin1(simOutput.mid(from)));
-        return match.hasMatch() ? match.captured(1).toInt() : -1;
-    }
+    int identityRequests() { return sim.counter("identity"); }
 
     static void prepare(QProcess& process, const QStringList& arguments)
     {
@@ -105,27 +84,24 @@ private slots:
         if (!jackServer().start(&error))
             QSKIP(qPrintable(QStringLiteral("no JACK server for this test: %1").arg(error)));
         QVERIFY(files.isValid());
-        sim.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/instrument-sim"));
-        sim.setArguments({"--api", "jack", "--in", "lsim-in", "--out", "lsim-out"});
-        sim.start();
-        QVERIFY2(sim.waitForStarted(StartMs), qPrintable(sim.errorString()));
-        QVERIFY2(waitForSim("ready lsim-in:in lsim-out:out", 0, StartMs),
-                 qPrintable(QString::fromLocal8Bit(simOutput + sim.readAllStandardError())));
+        QVERIFY2(sim.start(QStringLiteral("lsim-in"), QStringLiteral("lsim-out"), &error), qPrintable(error));
+        if (!desk.start(&noDesk))
+            noDesk = QStringLiteral("no X server for this test: %1").arg(noDesk);
     }
 
     void init()
     {
-        QSettings settings(QStringLiteral("Tamsel"), Title);
-        settings.clear();
-        settings.setValue(QStringLiteral("MidiIn"), QStringLiteral("lsim-out:out"));
-        settings.setValue(QStringLiteral("MidiOut"), QStringLiteral("lsim-in:in"));
-        settings.setValue(QStringLiteral("Delay"), 0);
-        settings.setValue(QStringLiteral("OnStart"), 0);
+        {
+            QSettings settings(QStringLiteral("Tamsel"), Title);
+            settings.clear();
+            settings.setValue(QStringLiteral("OnStart"), 0);
+        }
+        sim.nameInSettings(Title);
     }
 
     void cleanupTestCase()
     {
-        QuitSimulator(sim);
+        sim.quit();
     }
 
     void startHandOverAndExit()
@@ -168,6 +144,37 @@ private slots:
         QVERIFY(process.waitForStarted(StartMs));
         QVERIFY(QTest::qWaitFor([&] { return recentFiles().value(0) == path; }, StartMs));
         QVERIFY2(ends(process), process.readAllStandardError().right(4000).constData());
+    }
+
+    void endsInTheMiddleOfReceiveAll_data()
+    {
+        QTest::addColumn<bool>("terminate");
+        QTest::newRow("main window closed") << false;
+        QTest::newRow("session ended") << true;
+    }
+
+    // Receive All into the library it starts with, from an instrument that
+    // does not answer: the job stops at once and asks nothing more, the
+    // process ends, and the next start finds its instance and ports free.
+    void endsInTheMiddleOfReceiveAll()
+    {
+        if (!noDesk.isEmpty())
+            QSKIP(qPrintable(noDesk));
+        QFETCH(bool, terminate);
+        // A new Ridev Library at start.
+        QSettings(QStringLiteral("Tamsel"), Title).setValue(QStringLiteral("OnStart"), 1);
+        EndingCase ending;
+        ending.program = QStringLiteral("VeskLib");
+        ending.title = Title;
+        // Edit > Receive All, over the banks of the library, all ticked.
+        ending.keys = QKeySequence(QStringLiteral("Alt+E, V"));
+        ending.dialog = QStringLiteral("Receive All");
+        ending.work = QStringLiteral("Receive All");
+        ending.terminate = terminate;
+        qint64 endMs = -1;
+        CheckEnding(desk, sim, ending, &endMs);
+        if (!QTest::currentTestFailed())
+            qInfo("VeskLib ended %lld ms after the %s", endMs, terminate ? "SIGTERM" : "close");
     }
 };
 

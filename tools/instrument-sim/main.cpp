@@ -6,7 +6,10 @@
 // (JACK names; ALSA lists the same names). Once both ports are open the
 // program prints "ready <in port> <out port>" on a line of its own. The
 // console (standard input) takes commands, one a line; "help" lists them.
-// It ends on "quit", SIGINT or SIGTERM.
+// It ends on "quit", SIGINT or SIGTERM. With "log on", every message
+// received is also printed as it comes, on a line "rx <ms> <hex bytes>", ms
+// being the moment it came on the system's monotonic clock (QElapsedTimer's
+// reference), so that a test can tell what came after a moment of its own.
 //
 // Threads: RtMidi's receive thread only copies each message and posts it to
 // the main thread, which runs the simulator and sends its replies when due.
@@ -34,6 +37,18 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
+
+// Whether each message received is printed; set by the console, read when
+// a message is handled (both on the main thread).
+bool logReceived = false;
+
+// Now on the monotonic clock, in ms.
+qint64 monotonicMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
 
 void onSignal(int)
 {
@@ -69,6 +84,7 @@ const char* const Help =
     "                         truncate|checksum|garbage|twice|disconnect|omit|hollow;\n"
     "                         AFTER replies of the kind pass first\n"
     "  online                 plug the cable in again\n"
+    "  log on|off             print every message received as it comes: rx <ms> <hex>\n"
     "  status                 mode, counters and what was refused\n"
     "  received               the messages received since the last time asked, in hex\n"
     "  quit\n";
@@ -198,6 +214,9 @@ bool runCommand(Sim::Simulator& sim, const QStringList& words, QTextStream& out)
         sim.setFault(ReplyKinds.value(words[1]), Faults.value(words[2]), value, times, after);
     } else if (cmd == QLatin1String("online")) {
         sim.setOnline(true);
+    } else if (cmd == QLatin1String("log") && words.size() == 2 &&
+               (words[1] == QLatin1String("on") || words[1] == QLatin1String("off"))) {
+        logReceived = words[1] == QLatin1String("on");
     } else if (cmd == QLatin1String("status")) {
         const Sim::Instrument::Counters n = sim.counters();
         out << "mode " << sim.mode() << (sim.isOnline() ? "" : " offline") << "; requests: identity "
@@ -294,6 +313,8 @@ int main(int argc, char** argv)
     sim.setPacing(parser.isSet(paceOption));
 
     // RtMidi's thread: the message goes to the main thread as it is.
+    // The moment a message came is taken here, not when the main thread
+    // gets to it.
     struct Receiver
     {
         Sim::Simulator* sim;
@@ -304,9 +325,15 @@ int main(int argc, char** argv)
             auto* r = static_cast<Receiver*>(user);
             const QByteArray bytes(reinterpret_cast<const char*>(message->data()),
                                    qsizetype(message->size()));
+            const qint64 at = monotonicMs();
             QMetaObject::invokeMethod(
                 r->context,
-                [sim = r->sim, bytes] {
+                [sim = r->sim, bytes, at] {
+                    if (logReceived) {
+                        std::printf("rx %lld %s\n", static_cast<long long>(at),
+                                    bytes.toHex(' ').toUpper().constData());
+                        std::fflush(stdout);
+                    }
                     sim->receive(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                  int(bytes.size()));
                 },

@@ -1,0 +1,190 @@
+// The five editor programs ended in the middle of work, as a user and the
+// desktop end them: each on a private X server, on JACK toward the simulated
+// instrument (instrument-sim on a private JACK server), which answers no bulk
+// request once the work has begun. Closing the main window during a job, or
+// the desktop's SIGTERM during an operation that waits on the instrument,
+// stops the work at once, ends the process, and leaves the instance and the
+// ports free for the next start; the mix editor's Save leaves its files as
+// they were.
+#include "JackServer.h"
+#include "ProgramDesk.h"
+#include "SimConsole.h"
+#include "SimInstrument.h"
+#include "TestEnvironment.h"
+
+#include "Vesk.h"
+#include "VeskAll_Library.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// Made before this process's first JACK client and gone after it.
+JackServer& jackServer()
+{
+    static JackServer instance;
+    return instance;
+}
+
+struct Editor
+{
+    const char* name;
+    const char* title;
+    // The instrument as the editor finds it at its best: in its mode, with
+    // a patch of its kind selected (the console's lines).
+    QList<QByteArray> instrument;
+};
+
+const Editor Editors[] = {
+    {"VeskVoice", "Vesk ES Voice Editor", {"mode 0", "patch 0 0 0"}},
+    {"VeskDrum", "Vesk ES Drum Kit Editor", {"mode 0", "patch 63 40 0"}},
+    {"VeskPerf", "Vesk ES Performance Editor", {"mode 1"}},
+    {"VeskMaster", "Vesk ES Master Editor", {"mode 4"}},
+    {"VeskMix", "Vesk ES Mix Editor", {"mode 3"}},
+};
+
+// The bytes of a file and when it was written; empty when it cannot be read.
+QByteArray fileState(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1) +
+           QByteArray::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+class TestEditorsEnding : public QObject
+{
+    Q_OBJECT
+
+    SimConsole sim;
+    ProgramDesk desk;
+    QTemporaryDir files;
+
+    static EndingCase ending(int editor)
+    {
+        EndingCase c;
+        c.program = QLatin1String(Editors[editor].name);
+        c.title = QLatin1String(Editors[editor].title);
+        c.instrument = Editors[editor].instrument;
+        // The mix editor gives every part its volume back as it closes, so
+        // that no part stays muted or another soloed.
+        if (c.program == QLatin1String("VeskMix"))
+            c.sentOnClosing = {"F0 43 10 7F 00 37"};
+        return c;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        if (!jackServer().start(&error))
+            QSKIP(qPrintable(QStringLiteral("no JACK server for this test: %1").arg(error)));
+        if (!desk.start(&error))
+            QSKIP(qPrintable(QStringLiteral("no X server for this test: %1").arg(error)));
+        QVERIFY(files.isValid());
+        QVERIFY2(sim.start(QStringLiteral("xsim-in"), QStringLiteral("xsim-out"), &error), qPrintable(error));
+        for (const Editor& editor : Editors)
+            sim.nameInSettings(QLatin1String(editor.title));
+    }
+
+    void cleanupTestCase()
+    {
+        sim.quit();
+    }
+
+    void endsInTheMiddleOfWork_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<bool>("terminate");
+        // The main window closed during the job that reads the names of the
+        // user banks, started from the Setup menu and its bank dialog.
+        const QString banks = QStringLiteral("Receive Banks");
+        const QString voices = QStringLiteral("Receive Voices");
+        QTest::newRow("VeskVoice closed, Read User Voices")
+            << 0 << QKeySequence(QStringLiteral("Alt+S, R")) << voices << banks << false;
+        QTest::newRow("VeskDrum closed, Read User Drum Kits")
+            << 1 << QKeySequence(QStringLiteral("Alt+S, R")) << voices << banks << false;
+        QTest::newRow("VeskPerf closed, Read User Banks > Voices")
+            << 2 << QKeySequence(QStringLiteral("Alt+S, R, V")) << voices << banks << false;
+        QTest::newRow("VeskMaster closed, Read User Banks")
+            << 3 << QKeySequence(QStringLiteral("Alt+S, R")) << QStringLiteral("Receive User Banks") << banks
+            << false;
+        QTest::newRow("VeskMix closed, Read User Voices")
+            << 4 << QKeySequence(QStringLiteral("Alt+S, V")) << voices << banks << false;
+        // The desktop's SIGTERM while the edit buffer is read again (F5).
+        const QKeySequence receive(Qt::Key_F5);
+        const QString reading = QStringLiteral("Receive");
+        QTest::newRow("VeskVoice ended, Receive") << 0 << receive << QString() << reading << true;
+        QTest::newRow("VeskDrum ended, Receive") << 1 << receive << QString() << reading << true;
+        QTest::newRow("VeskPerf ended, Receive") << 2 << receive << QString() << reading << true;
+        QTest::newRow("VeskMaster ended, Receive") << 3 << receive << QString() << reading << true;
+    }
+
+    void endsInTheMiddleOfWork()
+    {
+        QFETCH(int, editor);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, dialog);
+        QFETCH(QString, work);
+        QFETCH(bool, terminate);
+        EndingCase c = ending(editor);
+        c.keys = keys;
+        c.dialog = dialog;
+        c.work = work;
+        c.terminate = terminate;
+        qint64 endMs = -1;
+        CheckEnding(desk, sim, c, &endMs);
+        if (!QTest::currentTestFailed())
+            qInfo("%s ended %lld ms after the %s", Editors[editor].name, endMs,
+                  terminate ? "SIGTERM" : "close");
+    }
+
+    // The desktop's SIGTERM while a mix is saved over its files: the save
+    // stops before anything is written, and once it has, the window that
+    // refused to close meanwhile closes.
+    void endsInTheMiddleOfMixSave()
+    {
+        const QString mix = files.filePath(QStringLiteral("song.mix"));
+        const QString companion = files.filePath(QStringLiteral("song.all"));
+        {
+            Sim::Instrument instrument;
+            QVERIFY(instrument.load(Sim::Options(), nullptr));
+            QFile file(mix);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(instrument.sendBlock(0x5F00).messages.join());
+            Vesk device;
+            std::unique_ptr<LibraryFolder> library(CreateVeskLibrary(0, &device));
+            QVERIFY(library->storeFile(companion));
+        }
+        const QByteArray mixBefore = fileState(mix);
+        const QByteArray companionBefore = fileState(companion);
+        QVERIFY(!mixBefore.isEmpty() && !companionBefore.isEmpty());
+
+        EndingCase c = ending(4);
+        c.arguments = QStringList{mix};
+        c.settledTitle = c.title + QStringLiteral(" - [song.mix]");
+        c.keys = QKeySequence(QKeySequence::Save);
+        c.work = QStringLiteral("Save");
+        c.terminate = true;
+        qint64 endMs = -1;
+        CheckEnding(desk, sim, c, &endMs);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("VeskMix ended %lld ms after the SIGTERM during Save", endMs);
+        QCOMPARE(fileState(mix), mixBefore);
+        QCOMPARE(fileState(companion), companionBefore);
+    }
+};
+
+ORVANE_TEST_MAIN(TestEditorsEnding)
+#include "tst_ending.moc"

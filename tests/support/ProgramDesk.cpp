@@ -1,0 +1,211 @@
+#include "ProgramDesk.h"
+
+#include "SimConsole.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// Generous for a loaded machine: the programs take about a second.
+constexpr int EndMs = 15000;
+// The programs have settled when they have sent nothing for this long.
+constexpr int SettledMs = 1000;
+constexpr int SettleMs = 60000;
+
+// Ends a process the way the desktop's session does; kills it only when
+// that fails. A JACK client that is killed holds up the server's cycles for
+// a while, and with them the programs that come after it.
+void stopProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// A program a case started: stopped, not killed, when the case fails with it
+// still running.
+struct Started
+{
+    QProcess process;
+    ~Started() { stopProcess(process); }
+};
+
+QString shownList(const QList<SimConsole::Received>& messages)
+{
+    QStringList lines;
+    for (const SimConsole::Received& r : messages)
+        lines.append(QStringLiteral("%1 %2").arg(r.atMs).arg(QString::fromLatin1(r.bytes)));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Waits until the program has settled: it has sent the instrument nothing
+// for a while and shows no window but its main one (a read that waits on
+// the instrument shows its progress).
+bool settle(ProgramDesk& desk, SimConsole& sim, const QProcess& process)
+{
+    const qint64 start = MonotonicMs();
+    while (MonotonicMs() - start < SettleMs) {
+        if (!sim.waitQuiet(SettledMs, int(SettleMs - (MonotonicMs() - start))))
+            return false;
+        if (process.state() != QProcess::Running)
+            return false;
+        if (desk.windowCount(process) == 1)
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+} // namespace
+
+bool ProgramDesk::start(QString* error)
+{
+    return m_server.start(error) && m_desk.open(m_server.display(), error);
+}
+
+void ProgramDesk::prepare(QProcess& process, const QString& program, const QStringList& arguments) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_server.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Nothing of the windows is drawn with OpenGL; the display has none.
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    env.insert(QStringLiteral("ORVANE_MIDI_BACKEND"), QStringLiteral("jack"));
+    // The X keyboard library copies counted strings that end without a zero
+    // with strndup, which the sanitizer's strict string checks take for
+    // reads past their end.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
+    process.setProcessEnvironment(env);
+    process.setProgram(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program);
+    process.setArguments(arguments);
+}
+
+int ProgramDesk::windowCount(const QProcess& process)
+{
+    int count = 0;
+    for (const XDesk::Window& window : m_desk.windows()) {
+        if (window.pid == process.processId() &&
+            (window.type == QLatin1String("NORMAL") || window.type == QLatin1String("DIALOG")))
+            ++count;
+    }
+    return count;
+}
+
+QString ProgramDesk::windowsOf(const QProcess& process)
+{
+    QStringList shown;
+    for (const XDesk::Window& window : m_desk.windows()) {
+        if (window.pid == process.processId())
+            shown.append(QStringLiteral("\"%1\" (%2)").arg(window.title, window.type));
+    }
+    return shown.isEmpty() ? QStringLiteral("no window") : shown.join(QStringLiteral(", "));
+}
+
+XDesk::Window ProgramDesk::waitForWindow(const QProcess& process, const QString& title, bool prefix,
+                                         quint32 other, int timeoutMs)
+{
+    XDesk::Window found;
+    // Either way, what was found tells.
+    [[maybe_unused]] const bool over = QTest::qWaitFor(
+        [&] {
+            if (process.state() == QProcess::NotRunning)
+                return true;
+            const XDesk::Window window = m_desk.find(process.processId(), title, prefix);
+            if (window.id && window.id != other)
+                found = window;
+            return found.id != 0;
+        },
+        timeoutMs);
+    return found;
+}
+
+ProcessEnd WaitForEnd(QProcess& process, qint64 sinceMs, int timeoutMs)
+{
+    ProcessEnd end;
+    end.ended = process.waitForFinished(timeoutMs);
+    if (end.ended)
+        end.afterMs = MonotonicMs() - sinceMs;
+    else
+        stopProcess(process);
+    end.clean = end.ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    end.detail = QString::fromLocal8Bit(process.readAllStandardError().right(4000));
+    return end;
+}
+
+void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs)
+{
+    QVERIFY(sim.command("fault bulk none"));
+    QVERIFY(sim.command("log on"));
+    for (const QByteArray& line : c.instrument)
+        QVERIFY(sim.command(line));
+    Started first;
+    QProcess& process = first.process;
+    desk.prepare(process, c.program, c.arguments);
+    process.start();
+    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    const XDesk::Window main = desk.waitForWindow(process, c.title, true);
+    QVERIFY2(main.id, qPrintable(process.readAllStandardError().right(4000)));
+    if (!c.settledTitle.isEmpty())
+        QVERIFY2(desk.waitForWindow(process, c.settledTitle).id == main.id,
+                 qPrintable(c.settledTitle + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
+    QVERIFY2(settle(desk, sim, process), qPrintable(desk.windowsOf(process)));
+
+    QVERIFY(sim.command("fault bulk drop"));
+    QVERIFY(desk.desk().type(main.id, c.keys));
+    quint32 dialog = 0;
+    if (!c.dialog.isEmpty()) {
+        dialog = desk.waitForWindow(process, c.dialog).id;
+        QVERIFY2(dialog, qPrintable(c.dialog + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
+        QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
+    }
+    const XDesk::Window work = desk.waitForWindow(process, c.work, false, dialog);
+    QVERIFY2(work.id, qPrintable(c.work + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
+
+    const qint64 at = MonotonicMs();
+    if (c.terminate)
+        process.terminate();
+    else
+        QVERIFY(desk.desk().close(main.id));
+    const ProcessEnd end = WaitForEnd(process, at, EndMs);
+    QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
+    QVERIFY2(end.clean, qPrintable(end.detail));
+    if (endMs)
+        *endMs = end.afterMs;
+    QVERIFY(sim.command("fault bulk none"));
+    for (const QByteArray& line : c.instrument)
+        QVERIFY(sim.command(line));
+    // Nothing asked any more, nothing sent but the closing's own: what came
+    // after came from work that went on.
+    sim.status();
+    QList<SimConsole::Received> after = sim.receivedAfter(at);
+    after.removeIf([&c](const SimConsole::Received& r) {
+        return std::any_of(c.sentOnClosing.cbegin(), c.sentOnClosing.cend(),
+                           [&r](const QByteArray& start) { return r.bytes.startsWith(start); });
+    });
+    QVERIFY2(after.isEmpty(), qPrintable(shownList(after)));
+
+    // The instance and the ports are free: the next start shows its window
+    // and ends with it.
+    Started secondStart;
+    QProcess& again = secondStart.process;
+    desk.prepare(again, c.program);
+    again.start();
+    QVERIFY2(again.waitForStarted(), qPrintable(again.errorString()));
+    const XDesk::Window second = desk.waitForWindow(again, c.title, true);
+    QVERIFY2(second.id, qPrintable(again.readAllStandardError().right(4000)));
+    QVERIFY2(settle(desk, sim, again), qPrintable(desk.windowsOf(again)));
+    const qint64 closed = MonotonicMs();
+    QVERIFY(desk.desk().close(second.id));
+    const ProcessEnd secondEnd = WaitForEnd(again, closed, EndMs);
+    QVERIFY2(secondEnd.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
+    QVERIFY2(secondEnd.clean, qPrintable(secondEnd.detail));
+}

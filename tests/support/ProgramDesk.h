@@ -1,0 +1,100 @@
+// The programs as a user runs them, on a desktop of the test's own: a
+// private X server (XDisplay.h) where their windows show, MIDI on JACK
+// toward the simulated instrument (SimConsole.h) through the ports their
+// settings name. The test finds their windows, types into them, closes them
+// as a window manager does or ends the process as the desktop's session
+// does, and sees how the process ended.
+//
+// Test thread only.
+#pragma once
+
+#include "XDisplay.h"
+
+#include <QKeySequence>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class SimConsole;
+
+class ProgramDesk
+{
+public:
+    // Starts the X server and connects to it; false, with the reason in
+    // error, when there is none to be had.
+    bool start(QString* error);
+    XDesk& desk() { return m_desk; }
+
+    // The built program (for example "VeskVoice") on this desk, with the
+    // arguments.
+    void prepare(QProcess& process, const QString& program, const QStringList& arguments = {}) const;
+    // Waits up to timeoutMs for a window of the process whose title is title
+    // (or begins with it, with prefix) and that is not the window other (a
+    // dialog of the same title that showed before); id 0 when none came or
+    // the process ended.
+    XDesk::Window waitForWindow(const QProcess& process, const QString& title, bool prefix = false,
+                                quint32 other = 0, int timeoutMs = 30000);
+    // The windows a user works in that the process shows (normal windows
+    // and dialogs).
+    int windowCount(const QProcess& process);
+    // The windows the process shows, titles and types, for a failure's
+    // message.
+    QString windowsOf(const QProcess& process);
+
+private:
+    XServer m_server;
+    XDesk m_desk;
+};
+
+// How a process ended.
+struct ProcessEnd
+{
+    bool ended = false;  // within the time given
+    bool clean = false;  // a normal exit with code 0
+    qint64 afterMs = -1; // from the moment given to the end
+    QString detail;      // what it said on its way out (the end of its errors)
+};
+
+// Waits up to timeoutMs for the process to end, counting from sinceMs
+// (MonotonicMs); a process that does not end is ended as the desktop's
+// session ends it, and killed when it does not end then either.
+ProcessEnd WaitForEnd(QProcess& process, qint64 sinceMs, int timeoutMs);
+
+// A program ended in the middle of work: its window closed as the user
+// closes it through the window manager, or the process ended as the
+// desktop's session ends it (SIGTERM).
+struct EndingCase
+{
+    QString program; // "VeskVoice"
+    QString title;   // how its main window's title begins: "Vesk ES Voice Editor"
+    QStringList arguments;
+    // Console lines that put the instrument where the program expects it
+    // (its mode, the kind of patch selected), given before each start, so
+    // that the program's first read finds its edit buffer.
+    QList<QByteArray> instrument;
+    // The main window's title once the program has done what the arguments
+    // ask (opened a file); "" when there is nothing to wait for.
+    QString settledTitle;
+    // What starts the work, typed into the main window once the program has
+    // settled: a command's shortcut, or a menu by its mnemonics.
+    QKeySequence keys;
+    QString dialog;         // the dialog the keys open, accepted with Return; "" for none
+    QString work;           // the title of the work's progress window
+    bool terminate = false; // SIGTERM rather than a close
+    // What the program sends on purpose as its window closes, by how the
+    // messages begin (hex, "F0 43 10 7F 00 37"); anything else that comes
+    // after the action fails the case.
+    QList<QByteArray> sentOnClosing;
+};
+
+// Runs the case against the simulated instrument, which answers no bulk
+// request while the work runs: the program starts and settles (it sends
+// nothing for a while and shows its main window alone), the work
+// starts and its window shows, the action is taken; then the process ends
+// cleanly within a loose bound, the instrument gets nothing more from the
+// moment of the action but what the program sends as it closes, and the
+// program starts again (its instance and its
+// ports are free) and ends when its window closes. Records failures through
+// QtTest; endMs receives how long the process took to end after the
+// action.
+void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs = nullptr);

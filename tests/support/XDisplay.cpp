@@ -1,0 +1,332 @@
+#include "XDisplay.h"
+
+#include "ServerProcess.h"
+
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+// XServer
+
+XServer::~XServer()
+{
+    stop();
+}
+
+bool XServer::start(QString* error, int timeoutMs)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) {
+        *error = QStringLiteral("Xvfb is not installed");
+        return false;
+    }
+    // The server writes the display number it took to this pipe once it
+    // takes clients.
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        *error = QStringLiteral("no pipe for Xvfb");
+        return false;
+    }
+    // -noreset: the server stays as it is when the last program leaves.
+    m_pid = StartServerProcess({xvfb.toLocal8Bit(), "-displayfd", QByteArray::number(ready[1]), "-screen",
+                                "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                               QByteArray(), ready[1]);
+    if (m_pid < 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        *error = QStringLiteral("cannot start Xvfb");
+        return false;
+    }
+    ::close(ready[1]);
+
+    QByteArray number;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!number.endsWith('\n') && !deadline.hasExpired()) {
+        pollfd wait{ready[0], POLLIN, 0};
+        if (poll(&wait, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0)
+            continue;
+        char buffer[16];
+        const ssize_t got = ::read(ready[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        number.append(buffer, got);
+    }
+    ::close(ready[0]);
+    if (!number.endsWith('\n')) {
+        *error = QStringLiteral("Xvfb did not come up");
+        stop();
+        return false;
+    }
+    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    return true;
+}
+
+void XServer::stop()
+{
+    StopServerProcess(m_pid);
+    m_display.clear();
+}
+
+// XDesk
+
+namespace {
+
+// Replies are the caller's to free.
+template <typename Reply>
+struct Owned
+{
+    Reply* reply;
+    ~Owned() { std::free(reply); }
+    Reply* operator->() const { return reply; }
+    explicit operator bool() const { return reply != nullptr; }
+};
+
+// The X key symbols of the keys the tests type.
+quint32 keysymOf(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return quint32('a' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return quint32('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return 0xffbe + quint32(key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Return:
+        return 0xff0d;
+    case Qt::Key_Enter:
+        return 0xff8d;
+    case Qt::Key_Escape:
+        return 0xff1b;
+    case Qt::Key_Tab:
+        return 0xff09;
+    case Qt::Key_Space:
+        return 0x20;
+    case Qt::Key_Up:
+        return 0xff52;
+    case Qt::Key_Down:
+        return 0xff54;
+    default:
+        return 0;
+    }
+}
+
+constexpr quint32 ShiftL = 0xffe1;
+constexpr quint32 ControlL = 0xffe3;
+constexpr quint32 AltL = 0xffe9;
+
+} // namespace
+
+XDesk::~XDesk()
+{
+    close();
+}
+
+bool XDesk::open(const QString& display, QString* error)
+{
+    close();
+    int screenNumber = 0;
+    m_connection = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
+    if (xcb_connection_has_error(m_connection)) {
+        *error = QStringLiteral("cannot connect to display %1").arg(display);
+        close();
+        return false;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    m_root = it.data->root;
+    Owned<xcb_test_get_version_reply_t> xtest{
+        xcb_test_get_version_reply(m_connection, xcb_test_get_version(m_connection, 2, 2), nullptr)};
+    if (!xtest) {
+        *error = QStringLiteral("display %1 has no XTEST extension").arg(display);
+        close();
+        return false;
+    }
+    return true;
+}
+
+void XDesk::close()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    m_connection = nullptr;
+    m_root = 0;
+}
+
+quint32 XDesk::atom(const char* name)
+{
+    Owned<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, quint16(qstrlen(name)), name), nullptr)};
+    return reply ? reply->atom : quint32(XCB_ATOM_NONE);
+}
+
+QList<XDesk::Window> XDesk::windows()
+{
+    QList<Window> shown;
+    if (!m_connection)
+        return shown;
+    const quint32 netName = atom("_NET_WM_NAME");
+    const quint32 utf8 = atom("UTF8_STRING");
+    const quint32 netPid = atom("_NET_WM_PID");
+    const quint32 netType = atom("_NET_WM_WINDOW_TYPE");
+    const QByteArray typePrefix = "_NET_WM_WINDOW_TYPE_";
+    Owned<xcb_query_tree_reply_t> tree{
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr)};
+    if (!tree)
+        return shown;
+    const xcb_window_t* children = xcb_query_tree_children(tree.reply);
+    const int count = xcb_query_tree_children_length(tree.reply);
+    for (int i = 0; i < count; ++i) {
+        const xcb_window_t id = children[i];
+        Owned<xcb_get_window_attributes_reply_t> attributes{xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, id), nullptr)};
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        Window window;
+        window.id = id;
+        Owned<xcb_get_property_reply_t> name{xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, id, netName, utf8, 0, 1024), nullptr)};
+        if (name && xcb_get_property_value_length(name.reply) > 0) {
+            window.title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.reply)),
+                                             xcb_get_property_value_length(name.reply));
+        } else {
+            Owned<xcb_get_property_reply_t> plain{xcb_get_property_reply(
+                m_connection,
+                xcb_get_property(m_connection, 0, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024), nullptr)};
+            if (plain)
+                window.title =
+                    QString::fromLatin1(static_cast<const char*>(xcb_get_property_value(plain.reply)),
+                                        xcb_get_property_value_length(plain.reply));
+        }
+        Owned<xcb_get_property_reply_t> pid{xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, id, netPid, XCB_ATOM_CARDINAL, 0, 1), nullptr)};
+        if (pid && xcb_get_property_value_length(pid.reply) == 4)
+            window.pid = *static_cast<const quint32*>(xcb_get_property_value(pid.reply));
+        Owned<xcb_get_property_reply_t> type{xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, id, netType, XCB_ATOM_ATOM, 0, 1), nullptr)};
+        if (type && xcb_get_property_value_length(type.reply) == 4) {
+            const xcb_atom_t first = *static_cast<const xcb_atom_t*>(xcb_get_property_value(type.reply));
+            Owned<xcb_get_atom_name_reply_t> name{
+                xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, first), nullptr)};
+            if (name) {
+                const QByteArray full(xcb_get_atom_name_name(name.reply),
+                                      xcb_get_atom_name_name_length(name.reply));
+                window.type =
+                    QString::fromLatin1(full.startsWith(typePrefix) ? full.mid(typePrefix.size()) : full);
+            }
+        }
+        shown.append(window);
+    }
+    return shown;
+}
+
+XDesk::Window XDesk::find(qint64 pid, const QString& title, bool prefix)
+{
+    const QList<Window> shown = windows();
+    for (const Window& window : shown) {
+        if (window.pid == pid &&
+            (window.type == QLatin1String("NORMAL") || window.type == QLatin1String("DIALOG")) &&
+            (prefix ? window.title.startsWith(title) : window.title == title))
+            return window;
+    }
+    return Window();
+}
+
+bool XDesk::close(quint32 window)
+{
+    if (!m_connection || !window)
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    sync();
+    return true;
+}
+
+bool XDesk::type(quint32 window, const QKeySequence& keys)
+{
+    if (!m_connection || !window)
+        return false;
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    sync();
+    return type(keys);
+}
+
+bool XDesk::type(const QKeySequence& keys)
+{
+    if (!m_connection)
+        return false;
+    for (int i = 0; i < keys.count(); ++i) {
+        if (!press(keys[i].toCombined()))
+            return false;
+    }
+    return true;
+}
+
+quint8 XDesk::keycode(quint32 keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    Owned<xcb_get_keyboard_mapping_reply_t> map{xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, quint8(first), quint8(count)), nullptr)};
+    if (!map)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.reply);
+    const int perCode = map->keysyms_per_keycode;
+    for (int code = 0; code < count; ++code) {
+        for (int column = 0; column < perCode; ++column) {
+            if (syms[code * perCode + column] == keysym)
+                return quint8(first + code);
+        }
+    }
+    return 0;
+}
+
+bool XDesk::press(int combination)
+{
+    const quint32 key = keysymOf(combination & ~Qt::KeyboardModifierMask);
+    const quint8 code = key ? keycode(key) : 0;
+    if (!code)
+        return false;
+    QList<quint8> held;
+    const std::pair<Qt::KeyboardModifier, quint32> modifiers[] = {
+        {Qt::ControlModifier, ControlL}, {Qt::AltModifier, AltL}, {Qt::ShiftModifier, ShiftL}};
+    for (const auto& [modifier, sym] : modifiers) {
+        if (combination & modifier) {
+            if (const quint8 heldCode = keycode(sym))
+                held.append(heldCode);
+        }
+    }
+    const auto fake = [this](quint8 type, quint8 detail) {
+        xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    };
+    for (quint8 modifier : std::as_const(held))
+        fake(XCB_KEY_PRESS, modifier);
+    fake(XCB_KEY_PRESS, code);
+    fake(XCB_KEY_RELEASE, code);
+    for (auto it = held.crbegin(); it != held.crend(); ++it)
+        fake(XCB_KEY_RELEASE, *it);
+    sync();
+    return true;
+}
+
+void XDesk::sync()
+{
+    // A round trip: everything asked before has reached the server.
+    Owned<xcb_get_input_focus_reply_t> reply{
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)};
+}

@@ -1,0 +1,95 @@
+// A private X server for the program tests that act on windows as a window
+// manager or a user does, and the client that acts.
+//
+// XServer runs Xvfb on a display number of its own (the server picks a free
+// one and says which), so parallel test processes and a user's display never
+// meet. XDesk connects to a display and does what the programs' windows get
+// from outside: it lists the top-level windows shown (title and owning
+// process), asks one to close as a window manager does (the ICCCM
+// WM_DELETE_WINDOW message, which Qt takes as the user's close), and types
+// keys into one as the user does (it takes the focus, then the keys go
+// through the server's XTEST extension, so grabs and focus hold as for real
+// keys). No window manager runs: a program's windows are the root window's
+// children.
+//
+// Test thread only; nothing here throws.
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
+#include <sys/types.h>
+
+struct xcb_connection_t;
+
+class XServer
+{
+public:
+    XServer() = default;
+    ~XServer(); // stops the server
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // False, with the reason in error, when Xvfb is missing or did not come
+    // up within timeoutMs.
+    bool start(QString* error, int timeoutMs = 10000);
+    void stop();
+    // ":<n>", for DISPLAY; empty until started.
+    QString display() const { return m_display; }
+
+private:
+    QString m_display;
+    pid_t m_pid = -1;
+};
+
+class XDesk
+{
+public:
+    // A top-level window as the desk sees it.
+    struct Window
+    {
+        quint32 id = 0; // 0: none
+        QString title;
+        qint64 pid = 0; // the owning process, as its toolkit names it; 0 when unnamed
+        // Its first window type as the toolkit names it ("NORMAL", "DIALOG",
+        // "SPLASH", "POPUP_MENU"...); "" when unnamed.
+        QString type;
+    };
+
+    XDesk() = default;
+    ~XDesk();
+    XDesk(const XDesk&) = delete;
+    XDesk& operator=(const XDesk&) = delete;
+
+    bool open(const QString& display, QString* error);
+    void close();
+
+    // The top-level windows on screen, bottom to top.
+    QList<Window> windows();
+    // The window on screen of process pid whose title is title, or begins
+    // with it when prefix is set, and that a user works in (a normal window
+    // or a dialog; a splash screen often takes the program's name as its
+    // title); id 0 when none is.
+    Window find(qint64 pid, const QString& title, bool prefix = false);
+
+    // Asks the window to close, as a window manager does when the user
+    // clicks its close button.
+    bool close(quint32 window);
+    // Gives the window the keyboard focus and types the key sequence into
+    // it, one combination after the other ("Alt+S", "R" as two steps:
+    // QKeySequence("Alt+S, R")). False for a key this desk cannot type.
+    bool type(quint32 window, const QKeySequence& keys);
+    // Types into whatever has the focus (a dialog that took it, a menu that
+    // grabbed the keyboard).
+    bool type(const QKeySequence& keys);
+
+private:
+    quint32 atom(const char* name);
+    quint8 keycode(quint32 keysym);
+    bool press(int combination);
+    void sync();
+
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_root = 0;
+};
