@@ -388,7 +388,9 @@ private slots:
             BulkDump dump;
             device->syncEditBufferRequest(0, dump, 1500);
         });
-        QTRY_COMPARE(Wire::withoutWaveAsks(Wire::take(*bus, sim())), QStringList{"request 0E0F00"});
+        QStringList asked;
+        QTRY_VERIFY((asked += Wire::withoutWaveAsks(Wire::take(*bus, sim()))).contains("request 0E0F00"));
+        QCOMPARE(asked, QStringList{"request 0E0F00"});
 
         prompts->script(Kind::YesNo, true);
         window->onCommand(VeskVoice::StoreCommand);
