@@ -386,22 +386,27 @@ private slots:
     void cancelledBulkDropsTheRest()
     {
         SyncRig rig(*bus);
-        TestInstrument::BulkReply slow;
-        slow.blocks = 2;
-        slow.gapMs = 600;
-        rig.instrument.setBulkReply(slow);
+        TestInstrument::BulkReply headerFirst;
+        headerFirst.blocks = 2;
+        rig.instrument.setBulkReply(headerFirst);
+        const QList<QByteArray> reply = rig.instrument.bulkMessages(BlockAddress);
+        // The instrument sends the header alone; the rest follows the Cancel.
+        headerFirst.count = 1;
+        rig.instrument.setBulkReply(headerFirst);
 
         BulkDump target;
         bool complete = true;
         TestJob job([&] { complete = rig.device.syncBulkRequest(BlockAddress, target, 60000); });
         QVERIFY(job.startNonGui());
         QTRY_COMPARE(rig.instrument.bulkRequests(), 1);
-        // The header is in; the blocks and the footer are on their way.
-        QTest::qSleep(300);
+        // The header has reached the device.
+        QVERIFY(bus->waitIdle());
         job.cancel();
         QVERIFY(job.wait(30000));
         QVERIFY(!complete);
 
+        for (const QByteArray& message : reply.mid(1))
+            rig.instrument.send(message);
         QVERIFY(Waiting::deliverAll(*bus));
         QCOMPARE(rig.client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());
         rig.instrument.setBulkReply(TestInstrument::BulkReply());

@@ -58,7 +58,11 @@ bool settle(ProgramDesk& desk, SimConsole& sim, const QProcess& process)
             return false;
         if (desk.windowCount(process) == 1)
             return true;
-        QTest::qWait(100);
+        // A read's progress shows: it goes when the read ends, and the
+        // instrument's quiet is asked again after that.
+        [[maybe_unused]] const bool gone = QTest::qWaitFor(
+            [&] { return desk.windowCount(process) == 1 || process.state() != QProcess::Running; },
+            int(SettleMs - (MonotonicMs() - start)));
     }
     return false;
 }

@@ -1,12 +1,11 @@
 #include "ServerProcess.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,16 +47,16 @@ void StopServerProcess(pid_t& pid)
 {
     if (pid <= 0)
         return;
+    // The process's descriptor turns readable when it ends: waited on with
+    // the limit, no polling. A server that does not end by then is killed.
+    const int ended = int(syscall(SYS_pidfd_open, pid, 0));
     kill(pid, SIGTERM);
+    pollfd watch{ended, POLLIN, 0};
+    if (ended < 0 || poll(&watch, 1, 5000) <= 0)
+        kill(pid, SIGKILL);
+    if (ended >= 0)
+        ::close(ended);
     int status = 0;
-    const QDeadlineTimer deadline(5000);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (deadline.hasExpired()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        QThread::msleep(20);
-    }
+    waitpid(pid, &status, 0);
     pid = -1;
 }
