@@ -16,6 +16,7 @@
 #include "EditorWindows.h"
 #include "Panel.h"
 #include "ProgressDlg.h"
+#include "ProgressWindows.h"
 #include "LibrarianRig.h"
 #include "TestEnvironment.h"
 #include "WindowGeometry.h"
@@ -131,6 +132,16 @@ int shootLibrarian(VirtualMidiBus& bus, const QString& folder)
         }
         (*rig.sim)->clearFaults();
         Prompts::install(scripted);
+    }
+    // The windows of work in progress: a read with its Cancel, and a store
+    // that can no longer be called off.
+    for (const bool cancel : {true, false}) {
+        ProgressDlg progress(window.get(), cancel ? QStringLiteral("Receive") : QStringLiteral("Store"), 2, 1,
+                             cancel ? ProgressDlg::Cancelable : ProgressDlg::Plain);
+        progress.message(cancel ? QStringLiteral("Receiving edit buffer...")
+                                : QStringLiteral("Storing to PERF:001 (A01)..."));
+        if (QWidget* shown = shownProgress())
+            shooter.shoot(shown, cancel ? QStringLiteral("progress-cancel") : QStringLiteral("progress-plain"));
     }
     return shooter.problems;
 }

@@ -22,6 +22,8 @@
 #include <QTextItem>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace WindowGeometry {
 
 namespace {
@@ -218,7 +220,20 @@ public:
             return;
         RecordingDevice device(w->size());
         w->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+        // A text drawn in pieces, each clipped to its part (a progress bar's,
+        // in one colour over the bar and another beside it), shows whole when
+        // its pieces together do.
+        QList<TextRecorder::Text> texts;
         for (const TextRecorder::Text& t : std::as_const(device.engine.texts)) {
+            auto same = std::find_if(texts.begin(), texts.end(), [&](const TextRecorder::Text& o) {
+                return o.text == t.text && o.extent == t.extent;
+            });
+            if (same == texts.end())
+                texts.append(t);
+            else
+                same->visible = same->visible.united(t.visible);
+        }
+        for (const TextRecorder::Text& t : std::as_const(texts)) {
             const QRectF& e = t.extent;
             const QRectF& v = t.visible;
             // Across, the whole text; down, from its top to its baseline
