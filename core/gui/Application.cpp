@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "ProgressDlg.h"
 #include "Prompts.h"
 
 #include <QDir>
@@ -60,7 +61,11 @@ void Application::watchTerminationSignals()
     connect(notifier, &QSocketNotifier::activated, this, []() {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(terminationPipe[1], &byte, 1);
-        QCoreApplication::quit();
+        // The session ending is the user's close of the program's window:
+        // the same question to save, and the work under way left running
+        // when it is answered Cancel. Qt's quit would close every window
+        // first, a job's window among them, which cancels its job.
+        CloseProgramWindow();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -95,10 +100,13 @@ void Application::showSplash(const QString& image)
 
 void Application::about(const QString& image)
 {
-    QMessageBox box(QApplication::activeWindow());
+    // Sized as every box is: a short text under the long title would have
+    // the title cut in the frame.
+    TitledMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QStringLiteral("About %1").arg(Profile::title()));
     box.setTextFormat(Qt::PlainText);
-    box.setText(QStringLiteral("%1\nVersion %2\n%3").arg(Profile::title(), Profile::version(), Profile::organisation()));
+    box.setText(QStringLiteral("%1\nVersion %2\n%3")
+                    .arg(Profile::title(), Profile::version(), Profile::organisation()));
     const QPixmap picture(image);
     if (!picture.isNull())
         box.setIconPixmap(picture);

@@ -8,10 +8,11 @@
 // The profile functions are static and need no Application object: a test
 // with a plain QApplication, or a tool without any, reads the same store.
 //
-// SIGTERM and SIGINT end the event loop as a quit does, so that a program
-// ended by the desktop session still closes its windows and writes its
-// settings. One that comes while an operation holds the GUI thread stops
-// the operation and ends the program once it is over (ProgressDlg.h).
+// SIGTERM and SIGINT close the program's window as the user's close does
+// (CloseProgramWindow, ProgressDlg.h), so that a program ended by the
+// desktop session asks what the close asks and writes its settings. One that
+// comes while an operation holds the GUI thread stops the operation, and the
+// window closes once it is over.
 #pragma once
 
 #include "Profile.h"

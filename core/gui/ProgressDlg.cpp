@@ -3,17 +3,20 @@
 #include "MainWindow.h"
 #include "Prompts.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QInputEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -25,7 +28,8 @@ class ProgressWindow : public QDialog
 {
 public:
     // onCancel: null for work that cannot stop (no Cancel button).
-    ProgressWindow(QWidget* parent, const QString& title, int steps, int start, std::function<void()> onCancel)
+    ProgressWindow(QWidget* parent, const QString& title, int steps, int start,
+                   std::function<void()> onCancel)
         : QDialog(parent), m_onCancel(std::move(onCancel))
     {
         setObjectName(QStringLiteral("progress"));
@@ -139,28 +143,99 @@ protected:
 
 namespace {
 
+// The longest the window system is waited for as the input held until a
+// window of work shows is taken in.
+constexpr int HeldInputMs = 250;
+
 // ProgressDlgs alive: the work of the outermost is not over before none is.
 int liveProgress = 0;
+// The program's window was asked to close while work ran or a dialog held
+// the event loop: the work stops as by Cancel, and the close is made once
+// it is over (closeWhenIdle). GUI thread only.
+bool closeAsked = false;
 
-// A request to end the program, made again from the event loop once no work
-// runs and no dialog holds the loop (the work may end in a question whose
-// own loop runs): every window is then asked to close as when the request
-// first came. One at a time.
-void quitWhenIdle(int ms)
+// Runs act from the event loop once no work runs and no dialog holds the
+// loop (the work may end in a question whose own loop runs). pending keeps
+// it to one at a time.
+void whenIdle(int ms, bool& pending, void (*act)())
 {
-    static bool pending = false;
     if (pending && ms == 0)
         return;
     pending = true;
-    QTimer::singleShot(ms, qApp, [] {
+    QTimer::singleShot(ms, qApp, [&pending, act] {
         if (liveProgress > 0 || QThread::currentThread()->loopLevel() > 1) {
-            quitWhenIdle(50);
+            whenIdle(50, pending, act);
             return;
         }
         pending = false;
-        QCoreApplication::quit();
+        act();
     });
 }
+
+// A request to end the program, made again once the work is over: every
+// window is then asked to close as when the request first came.
+void quitWhenIdle()
+{
+    static bool pending = false;
+    whenIdle(0, pending, [] { QCoreApplication::quit(); });
+}
+
+// The close of the program's window asked for (closeAsked), made once the
+// work is over, as the user's close would be made then.
+void closeWhenIdle()
+{
+    static bool pending = false;
+    whenIdle(0, pending, [] {
+        closeAsked = false;
+        if (MainWindow* window = MainWindow::programWindow())
+            window->close();
+        else
+            QCoreApplication::quit();
+    });
+}
+
+// While a window of work is about to show: the input left aside until then
+// goes nowhere, as it would once the modal window shows, but a close of the
+// program's window is kept (closeAsked) rather than dropped. It also notes
+// whether the window system has delivered an event of its own meanwhile.
+class HeldInput : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    HeldInput()
+    {
+        qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
+    }
+    ~HeldInput() override
+    {
+        qApp->removeNativeEventFilter(this);
+        qApp->removeEventFilter(this);
+    }
+    bool closeSeen = false;
+    bool windowSystemSeen = false;
+
+    bool nativeEventFilter(const QByteArray&, void*, qintptr*) override
+    {
+        windowSystemSeen = true;
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!event->spontaneous())
+            return false;
+        if (event->type() == QEvent::Close) {
+            const QWidget* program = MainWindow::programWindow();
+            if (program && (watched == program || watched == static_cast<QObject*>(program->windowHandle())))
+                closeSeen = true;
+            event->ignore();
+            return true;
+        }
+        return dynamic_cast<QInputEvent*>(event) != nullptr || event->type() == QEvent::ShortcutOverride ||
+               event->type() == QEvent::Shortcut;
+    }
+};
 
 // The window work's progress belongs to: the program's, else (a test's bare
 // widgets) the active one, but not another job's window, which goes when
@@ -176,6 +251,26 @@ QWidget* progressOwner()
 }
 
 } // namespace
+
+void CloseProgramWindow()
+{
+    if (!MainWindow::programWindow()) {
+        QCoreApplication::quit();
+        return;
+    }
+    // A question on the screen would hold the close back for good: it is
+    // closed as its own close button would, as a quit closes it. The window
+    // of an operation is not: the operation stops (closeAsked) and takes it
+    // away.
+    QWidget* last = nullptr;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == last || dynamic_cast<ProgressWindow*>(modal) || !modal->close())
+            break;
+        last = modal;
+    }
+    closeAsked = true;
+    closeWhenIdle();
+}
 
 // ProgressDlg ------------------------------------------------------------------------
 
@@ -207,16 +302,50 @@ ProgressDlg::~ProgressDlg()
     // The request stopped the work; the work's window may have refused to
     // close while it ran.
     if (m_quit->asked)
-        quitWhenIdle(0);
+        quitWhenIdle();
 }
 
 void ProgressDlg::update()
 {
     if (m_aborted)
         return;
-    if (!m_window->isVisible() && m_clock.elapsed() >= ProgressShowDelayMs)
-        m_window->showNow();
+    if (!m_window->isVisible() && !closeAsked && m_clock.elapsed() >= ProgressShowDelayMs) {
+        // Work with Cancel has run the events until now leaving input aside,
+        // among it perhaps the user's close of the program's window: once the
+        // modal window shows, Qt would drop that close.
+        if (m_options & Cancelable)
+            takeHeldInput();
+        if (!closeAsked)
+            m_window->showNow();
+    }
     m_window->paintNow();
+}
+
+void ProgressDlg::takeHeldInput()
+{
+    HeldInput held;
+    // X keeps the input held back in a queue of its own, read again only
+    // once another of its events comes in: making the window, and naming it
+    // again, brings some.
+    const bool ownQueue = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (ownQueue) {
+        m_window->winId();
+        const QString title = m_window->windowTitle();
+        m_window->setWindowTitle(title + QLatin1Char(' '));
+        m_window->setWindowTitle(title);
+    }
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(HeldInputMs);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (ownQueue && !held.windowSystemSeen && bound.isActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // What those events queued in turn: a close the window system reported.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (held.closeSeen) {
+        closeAsked = true;
+        closeWhenIdle();
+    }
 }
 
 void ProgressDlg::message(const QString& text)
@@ -257,10 +386,10 @@ bool ProgressDlg::takeInCancel()
     // instrument sent meanwhile, not another command. Before it shows, the
     // main window would still take clicks and keys: they are left aside. A
     // program asked to end stops its work as if cancelled.
-    if (!m_window->isCanceled() && !m_quit->asked)
+    if (!m_window->isCanceled() && !m_quit->asked && !closeAsked)
         QCoreApplication::processEvents(m_window->isVisible() ? QEventLoop::AllEvents
                                                               : QEventLoop::ExcludeUserInputEvents);
-    return m_window->isCanceled() || m_quit->asked;
+    return m_window->isCanceled() || m_quit->asked || closeAsked;
 }
 
 bool ProgressDlg::stopWaiting()
@@ -283,7 +412,7 @@ void ProgressDlg::abort(const QString& text)
     m_aborted = true;
     m_window->hide();
     // A box now would hold up a program that is to end.
-    if (!m_quit->asked)
+    if (!m_quit->asked && !closeAsked)
         error(m_parent, text, m_title);
 }
 

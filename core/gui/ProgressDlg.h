@@ -23,11 +23,17 @@
 // it is over, and the main window gets it; else as soon as the window shows,
 // and what was meant for a window blocked behind the modal one is dropped.
 //
-// A request to end the program (the desktop's SIGTERM) that comes while a
-// ProgressDlg lives stops an operation with Cancel as its Cancel does, and
-// abort then shows no reason; once the operation is over and the event loop
-// is back at its top, the request is made again, so that a window that
-// refused to close while busy closes then.
+// A close of the program's window made before the window of an operation
+// with Cancel has shown is kept, not dropped with the other input: the
+// operation stops as by Cancel, and the close is made once it is over
+// (CloseProgramWindow). One made while the modal window shows is refused,
+// as for every window behind a modal one.
+//
+// A request to quit (the last window closed) that comes while a ProgressDlg
+// lives stops an operation with Cancel as its Cancel does, and abort then
+// shows no reason; once the operation is over and the event loop is back at
+// its top, the request is made again, so that a window that refused to
+// close while busy closes then.
 //
 // TaskDisplay is the display of the worker jobs (Task.h): one window per
 // job, shown once the job has run for ShowDelayMs, with Cancel; the end text
@@ -113,6 +119,9 @@ private:
     // tells whether the operation should stop.
     bool takeInCancel();
     bool stopWaiting() override;
+    // Runs the events held until the window shows; a close of the program's
+    // window among them is kept (CloseProgramWindow), the rest dropped.
+    void takeHeldInput();
 
     QWidget* m_parent;
     QString m_title;
@@ -126,6 +135,15 @@ private:
     // Last, so that the watch is out of force before the window goes.
     WaitWatch::Scope m_watching{this};
 };
+
+// Closes the program's window as the user would (the desktop's SIGTERM
+// does so): a question on the screen is closed first, as its own close
+// button would; an operation with Cancel stops as by Cancel, with no reason
+// shown; and the close is made once the work is over and no dialog holds
+// the event loop. The window may refuse the close as ever (a question to
+// save, answered Cancel), and a job on display then goes on. Without a
+// program window, the program quits.
+void CloseProgramWindow();
 
 class TaskDisplay : public TaskUi
 {

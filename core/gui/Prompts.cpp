@@ -44,50 +44,6 @@ QString boxTitle(const QString& title)
     return name.isEmpty() ? QCoreApplication::applicationName() : name;
 }
 
-// Widens a window just shown to what its title bar needs: Qt sizes a box by
-// its content alone, and a window manager then elides a title longer than a
-// short text ("Auto...nect" over "Connection failed").
-void fitTitle(QWidget* window)
-{
-    const int least = TitleBarWidth(window->windowTitle(), window);
-    if (window->width() >= least)
-        return;
-    // A wider box may wrap its text into fewer lines.
-    QLayout* layout = window->layout();
-    int height = window->height();
-    if (layout && layout->hasHeightForWidth())
-        height = qMax(layout->totalHeightForWidth(least), layout->totalMinimumSize().height());
-    // A message box fixes its size to its content when it shows.
-    if (window->minimumSize() == window->maximumSize())
-        window->setFixedSize(least, height);
-    else
-        window->resize(least, height);
-}
-
-template <class Box>
-class TitledBox : public Box
-{
-public:
-    using Box::Box;
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        Box::showEvent(event);
-        fitTitle(this);
-    }
-    // A message box sizes itself to its content again at each layout
-    // request (its buttons settle after it showed).
-    bool event(QEvent* event) override
-    {
-        const bool handled = Box::event(event);
-        if (event->type() == QEvent::LayoutRequest && this->isVisible())
-            fitTitle(this);
-        return handled;
-    }
-};
-
-using TitledMessageBox = TitledBox<QMessageBox>;
 using TitledInputDialog = TitledBox<QInputDialog>;
 
 int messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title,
@@ -186,6 +142,23 @@ QStringList runFileDialog(QWidget* parent, const QString& filter, const QString&
 } // namespace
 
 // --- Title bars ----------------------------------------------------------------
+
+void FitTitle(QWidget* window)
+{
+    const int least = TitleBarWidth(window->windowTitle(), window);
+    if (window->width() >= least)
+        return;
+    // A wider box may wrap its text into fewer lines.
+    QLayout* layout = window->layout();
+    int height = window->height();
+    if (layout && layout->hasHeightForWidth())
+        height = qMax(layout->totalHeightForWidth(least), layout->totalMinimumSize().height());
+    // A message box fixes its size to its content when it shows.
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(least, height);
+    else
+        window->resize(least, height);
+}
 
 int TitleBarWidth(const QString& title, const QWidget* window)
 {

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -29,6 +30,8 @@
 class QAction;
 class QDialog;
 class QMenu;
+class QMessageBox;
+class QShowEvent;
 class QWidget;
 
 // The answers of promptSave.
@@ -273,6 +276,37 @@ int RunDialog(QDialog* dialog);
 // title bars' bold face with room for the frame's icon and buttons; at most
 // the width of the screen window shows on (the primary one for null).
 int TitleBarWidth(const QString& title, const QWidget* window = nullptr);
+// Widens a window just shown to what its title bar needs: Qt sizes a box by
+// its content alone, and a window manager then elides a title longer than a
+// short text ("Auto...nect" over "Connection failed").
+void FitTitle(QWidget* window);
+
+// A box (a QMessageBox, a QInputDialog) kept as wide as its title needs
+// whenever it shows or lays itself out again. Every box of QtPrompts is one;
+// a program's own box (its about box) is made one the same way.
+template <class Box>
+class TitledBox : public Box
+{
+public:
+    using Box::Box;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        Box::showEvent(event);
+        FitTitle(this);
+    }
+    // A message box sizes itself to its content again at each layout
+    // request (its buttons settle after it showed).
+    bool event(QEvent* event) override
+    {
+        const bool handled = Box::event(event);
+        if (event->type() == QEvent::LayoutRequest && this->isVisible())
+            FitTitle(this);
+        return handled;
+    }
+};
+using TitledMessageBox = TitledBox<QMessageBox>;
 
 // The programs write a filter as "Native Files (*.w7a;*.w7v);;": filters
 // joined by ";;", often with an empty one at the end, and patterns inside

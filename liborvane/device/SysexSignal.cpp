@@ -143,6 +143,7 @@ bool SysexSignal::requestBulkDump(unsigned int address, BulkDump& target, int ti
         m_block = address;
         m_timeoutMs = timeoutMs;
         m_until = QDeadlineTimer(timeoutMs);
+        keepNotesFor(true, address);
     }
     m_device->bulkRequest(address);
 
@@ -166,6 +167,7 @@ int SysexSignal::requestParameter(MidiParam param, int timeoutMs)
         m_param = param;
         m_timeoutMs = timeoutMs;
         m_until = QDeadlineTimer(timeoutMs);
+        keepNotesFor(false, param.address());
     }
     m_device->paramRequest(param);
 
@@ -202,6 +204,11 @@ bool SysexSignal::OnData(Sysex* message)
         return false;
     QMutexLocker lock(&m_lock);
     if (m_param.hasAddress() && !m_answered && message->address() == m_param.address()) {
+        // The instrument answers in the order it was asked: while a cancelled
+        // request for the same value waits for its answer, the first one to
+        // come is that one's.
+        if (takeNote(false, message->address()))
+            return true;
         m_value = message->getParameterData(m_param);
         m_answered = true;
         signal(false);
@@ -240,18 +247,42 @@ void SysexSignal::abandon()
     }
 }
 
-bool SysexSignal::dropAbandoned(Sysex* message)
+void SysexSignal::keepNotesFor(bool bulk, unsigned int address)
 {
-    if (m_abandoned.isEmpty() && !m_dropping)
-        return false;
     m_abandoned.removeIf([](const Abandoned& a) { return a.until.hasExpired(); });
-    // A parameter's value first, as for an armed request.
+    for (Abandoned& a : m_abandoned) {
+        if (a.bulk == bulk && a.address == address && a.until < m_until)
+            a.until = m_until;
+    }
+}
+
+bool SysexSignal::takeNote(bool bulk, unsigned int address, Sysex* opening)
+{
+    m_abandoned.removeIf([](const Abandoned& a) { return a.until.hasExpired(); });
     for (qsizetype i = 0; i < m_abandoned.size(); ++i) {
-        if (!m_abandoned.at(i).bulk && m_abandoned.at(i).address == message->address()) {
+        const Abandoned& a = m_abandoned.at(i);
+        if (a.bulk != bulk)
+            continue;
+        if (bulk ? m_device->opensBulkReply(a.address, opening) : a.address == address) {
+            if (bulk) {
+                m_dropping = !opening->isLastOfBulk();
+                m_droppingMs = a.timeoutMs;
+                m_droppingUntil = QDeadlineTimer(a.timeoutMs);
+            }
             m_abandoned.removeAt(i);
             return true;
         }
     }
+    return false;
+}
+
+bool SysexSignal::dropAbandoned(Sysex* message)
+{
+    if (m_abandoned.isEmpty() && !m_dropping)
+        return false;
+    // A parameter's value first, as for an armed request.
+    if (takeNote(false, message->address()))
+        return true;
     if (!message->isValid() || !message->isBulkDump())
         return false;
     // The armed request's own block, once it has begun, is all its own.
@@ -259,22 +290,14 @@ bool SysexSignal::dropAbandoned(Sysex* message)
     if (armed && !m_dump->isEmpty())
         return false;
     // A block that opens here ends whatever was being dropped: that one lost
-    // its end. The armed request's own block is its own, also when a
-    // cancelled request asked for the same one: that answer then stands for
-    // this one's, and the note drops the other copy.
+    // its end. The instrument answers in the order it was asked, so a block
+    // a cancelled request asked for is that request's answer, also when the
+    // armed request asked for the same block: its own comes next.
+    if (takeNote(true, 0, message))
+        return true;
     if (armed && m_device->opensBulkReply(m_block, message)) {
         m_dropping = false;
         return false;
-    }
-    for (qsizetype i = 0; i < m_abandoned.size(); ++i) {
-        const Abandoned& a = m_abandoned.at(i);
-        if (a.bulk && m_device->opensBulkReply(a.address, message)) {
-            m_dropping = !message->isLastOfBulk();
-            m_droppingMs = a.timeoutMs;
-            m_droppingUntil = QDeadlineTimer(a.timeoutMs);
-            m_abandoned.removeAt(i);
-            return true;
-        }
     }
     if (m_dropping && !m_droppingUntil.hasExpired()) {
         m_dropping = !message->isLastOfBulk();

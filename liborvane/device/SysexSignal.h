@@ -30,6 +30,12 @@ class Sysex;
 // through its last. A note lasts as long as its request would have waited.
 // A request that only timed out leaves none: its late answer takes the
 // ordinary way to the clients.
+//
+// The instrument answers in the order it was asked. A request for the same
+// block or value as a cancelled one whose answer has not come yet therefore
+// gets the old answer first: the note takes it, and the request the next
+// one; the note lasts until that request gives up. Should the old answer
+// never come, the request times out rather than shows old data as new.
 class SysexSignal : public MySignal
 {
 public:
@@ -81,6 +87,14 @@ private:
     // Takes the message off the line when it belongs to the answer of a
     // cancelled request; the caller holds m_lock.
     bool dropAbandoned(Sysex* message);
+    // Removes the oldest live note of a parameter at address (bulk false), or
+    // of the block the message opening opens (bulk true), and tells whether
+    // there was one; the caller holds m_lock.
+    bool takeNote(bool bulk, unsigned int address, Sysex* opening = nullptr);
+    // The armed request asks again for what a cancelled one asked: the old
+    // answer, not yet in, comes before the new one, so the note lasts at
+    // least as long as the new request waits. The caller holds m_lock.
+    void keepNotesFor(bool bulk, unsigned int address);
     // Waits for the armed reply, then disarms it; the request keeps the signal
     // until its init(). True when the reply came, even if it came just as the
     // time ran out; stopped tells that the thread's watch ended the wait.

@@ -226,7 +226,8 @@ void MidiEditorWindow::openFile(const QString& path)
     }
     ReadWatch read;
     if (!ReadFileBytes(path, MaxSysexFileSize, bytes)) {
-        error(this, read.failed() ? read.failure().message() : VarArgs::format("File not found\n\n%s", shown));
+        error(this,
+              read.failed() ? read.failure().message() : VarArgs::format("File not found\n\n%s", shown));
         return;
     }
     QString why = sysexFileError(bytes);
@@ -266,10 +267,24 @@ Task_ReceiveBanks* MidiEditorWindow::receiveBanks(const BankSet& banks, bool set
 {
     if (banks.ridevPatchesCount() == 0)
         return nullptr;
-    return Task_ReceiveBanks::receiveBanks(this, banks, setMode, [this]() {
-        if (!wasClosed())
-            onBanksReceived();
-    });
+    banksJob = Task_ReceiveBanks::receiveBanks(this, banks, setMode, [this]() { onBanksReceived(); });
+    return banksJob;
+}
+
+bool MidiEditorWindow::event(QEvent* event)
+{
+    // After the base, which has cancelled the jobs on display when this is
+    // the program's window.
+    const bool handled = MainWindow::event(event);
+    if (event->type() == QEvent::Close && wasClosed() && banksJob) {
+        // The job may have switched the instrument to another mode: it is put
+        // back as after a Cancel (onBanksReceived, run by the job's end),
+        // with the window already gone.
+        hide();
+        banksJob->cancel();
+        banksJob->wait();
+    }
+    return handled;
 }
 
 void MidiEditorWindow::onBanksReceived() {}
@@ -327,7 +342,8 @@ QString MidiEditorWindow::menuBarStyleSheet(const QColor& selected, const QColor
         QVariant(selected), QVariant(pressed));
 }
 
-QString MidiEditorWindow::menuBarTextStyleSheet(const QColor& text, const QColor& selected, const QColor& pressed)
+QString MidiEditorWindow::menuBarTextStyleSheet(const QColor& text, const QColor& selected,
+                                                const QColor& pressed)
 {
     return VarArgs::format(" QMenuBar { color: %s; }  QMenuBar::item { color: %s; }  "
                            "QMenuBar::item:selected { color: %s; }  QMenuBar::item:pressed { color: %s; } ",
@@ -340,7 +356,8 @@ QColor MidiEditorWindow::menuBarTitleColor() const
     // a texture, so they must read on its darkest and its lightest pixel,
     // under the shaded band along the top where the titles' letters are.
     const QMenuBar* bar = const_cast<MidiEditorWindow*>(this)->menuBar();
-    QImage skin(qMax(1, bar->width()), qMax(BackgroundBand + 1, bar->y() + bar->height()), QImage::Format_RGB32);
+    QImage skin(qMax(1, bar->width()), qMax(BackgroundBand + 1, bar->y() + bar->height()),
+                QImage::Format_RGB32);
     {
         QPainter painter(&skin);
         colors.drawBackground(&painter, skin.rect(), BackgroundBand);
@@ -376,9 +393,9 @@ void MidiEditorWindow::updateStyleSheets()
     // not the desktop's text colour: a dark desktop palette would give light
     // titles on a light skin.
     const QColor text = colors.getColor(ButtonTextColor);
-    menuBar()->setStyleSheet(menuBarStyleSheet(selected, pressed) +
-                             menuBarTextStyleSheet(menuBarTitleColor(), ReadableOn(selected, text),
-                                                   ReadableOn(pressed, text)));
+    menuBar()->setStyleSheet(
+        menuBarStyleSheet(selected, pressed) +
+        menuBarTextStyleSheet(menuBarTitleColor(), ReadableOn(selected, text), ReadableOn(pressed, text)));
     updateStatusColors();
 }
 

@@ -97,12 +97,14 @@ public:
     // Receives every patch of the banks on a worker job (with setMode, the
     // instrument is switched to each patch's mode first), for the names of
     // the user banks; onBanksReceived follows when the job has ended, however
-    // it ended, unless the window has closed meanwhile (the program is
-    // ending: the names are kept, nothing more is shown or sent). Nothing
-    // starts for banks without patches. The job, or null when none started.
+    // it ended. Closing the window during the job (the program is ending)
+    // hides it, stops the job and waits for it, and onBanksReceived then runs
+    // before the close returns, so that the instrument is left in the mode
+    // the editor found. Nothing starts for banks without patches. The job,
+    // or null when none started.
     Task_ReceiveBanks* receiveBanks(const BankSet& banks, bool setMode);
     // A receiveBanks job ended (completed, cancelled or failed) and the names
-    // it took are stored. Nothing here.
+    // it took are stored; also once the window has closed. Nothing here.
     virtual void onBanksReceived();
 
     // --- keyboard focus ------------------------------------------------------------
@@ -156,6 +158,8 @@ public:
     QColor menuBarTitleColor() const;
 
 protected:
+    // A close that goes through ends the bank-name job (receiveBanks).
+    bool event(QEvent* event) override;
     // A panel's message whose panel is no longer the window's is dropped;
     // every other event goes on.
     void customEvent(QEvent* event) override;
@@ -189,6 +193,8 @@ protected:
     bool firstConnection = true;
     // Made on first use, a child of the window, kept (hidden) when closed.
     KeyboardDlg* keyboardDlg = nullptr;
+    // The bank-name job while it runs; null once it has gone.
+    QPointer<Task_ReceiveBanks> banksJob;
 
 private:
     // Shows a sent message's analysis text; GUI thread.

@@ -1,6 +1,7 @@
 // The dialog building blocks, the prompts every program asks through (the
 // scripted ones that tests answer, and Qt's real boxes driven by keys), the
 // file filters and remembered folders, and the core's images.
+#include "Application.h"
 #include "Dialog.h"
 #include "Images.h"
 #include "Profile.h"
@@ -637,13 +638,27 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("error, short text") << "error" << "Autoconnect" << "Connection failed";
-        QTest::newRow("info, long title") << "info" << "Receive Child Patches" << "Done";
-        QTest::newRow("question") << "yesNo" << "Transmit Child Patches" << "Overwrite?";
-        QTest::newRow("choice") << "choice" << "Mix Mode Needed" << "Mode?";
-        QTest::newRow("chooser") << "item" << "Destination Bank of the Copy" << "Bank";
-        QTest::newRow("long text") << "warning" << "Export" << QString(60, QLatin1Char('w')).append(
-                                                                   QStringLiteral(" and more words ")).repeated(12);
+        QTest::newRow("error, short text") << "error"
+                                           << "Autoconnect"
+                                           << "Connection failed";
+        QTest::newRow("info, long title") << "info"
+                                          << "Receive Child Patches"
+                                          << "Done";
+        QTest::newRow("question") << "yesNo"
+                                  << "Transmit Child Patches"
+                                  << "Overwrite?";
+        QTest::newRow("choice") << "choice"
+                                << "Mix Mode Needed"
+                                << "Mode?";
+        QTest::newRow("chooser") << "item"
+                                 << "Destination Bank of the Copy"
+                                 << "Bank";
+        // Its title is the program's; its text, three short lines.
+        QTest::newRow("about") << "about" << QString() << QString();
+        QTest::newRow("long text")
+            << "warning"
+            << "Export"
+            << QString(60, QLatin1Char('w')).append(QStringLiteral(" and more words ")).repeated(12);
     }
 
     void realBoxesFitTheirTitles()
@@ -651,6 +666,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, title);
         QFETCH(QString, text);
+        if (kind == QLatin1String("about"))
+            title = QStringLiteral("About %1").arg(Profile::title());
         // What the box showed, taken before it closes.
         QString shownTitle;
         int width = 0;
@@ -677,10 +694,13 @@ private slots:
             yesNo(nullptr, text, title);
         else if (kind == QLatin1String("choice"))
             choice(nullptr, text, title, QStringLiteral("Song"), QStringLiteral("Pattern"));
+        else if (kind == QLatin1String("about"))
+            Application::about(QString());
         else
             ChoseItem(nullptr, title, text, {QStringLiteral("USR")});
         QVERIFY(width > 0);
-        QVERIFY2(shownTitle == title, qPrintable(QStringLiteral("%1 wide shows \"%2\"").arg(width).arg(shownTitle)));
+        QVERIFY2(shownTitle == title,
+                 qPrintable(QStringLiteral("%1 wide shows \"%2\"").arg(width).arg(shownTitle)));
         QVERIFY(width <= screenWidth);
         QVERIFY(textWhole);
     }

@@ -30,7 +30,8 @@ namespace {
 class ShownJob : public Task
 {
 public:
-    explicit ShownJob(std::function<void(ShownJob&)> body) : Task(QStringLiteral("ShownJob")), m_body(std::move(body))
+    explicit ShownJob(std::function<void(ShownJob&)> body)
+        : Task(QStringLiteral("ShownJob")), m_body(std::move(body))
     {
     }
     ~ShownJob() override { safeTerminate(); }
@@ -72,6 +73,44 @@ protected:
     void closeEvent(QCloseEvent* event) override
     {
         if (busy)
+            event->ignore();
+    }
+};
+
+// Waits under progress, as work does, on a reply that never comes: true
+// when the wait ended early because the work is to stop.
+bool waitIsStopped(ProgressDlg& progress)
+{
+    MySignal reply;
+    reply.signal(true);
+    bool ended = false;
+    return !reply.wait(60000, &ended) && ended && progress.wasCanceled();
+}
+
+// Runs the event loop until the program ends it; 1 when it has not after
+// 30 s.
+int execUntilTheEnd()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(30000);
+    return QCoreApplication::exec();
+}
+
+// A program's window that can refuse its close, as one whose question to
+// save is answered Cancel; it counts the closes asked of it.
+class RefusingWindow : public MainWindow
+{
+public:
+    bool refuse = false;
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        if (refuse)
             event->ignore();
     }
 };
@@ -214,7 +253,8 @@ private slots:
     void quickJobShowsOnlyItsBox()
     {
         QFETCH(bool, failed);
-        const QString text = failed ? QStringLiteral("Receive timeout!") : QStringLiteral("Vesk ES6 connected!");
+        const QString text =
+            failed ? QStringLiteral("Receive timeout!") : QStringLiteral("Vesk ES6 connected!");
         TaskDisplay display;
         ShowWatch watch;
         ShownJob job([failed, text](ShownJob& j) {
@@ -310,7 +350,8 @@ private slots:
         {
             ProgressDlg progress(&parent, QStringLiteral("Voice Copier"), 3, 0);
             QVERIFY(shownProgress());
-            QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
             progress.step();
             QVERIFY(!progress.wasCanceled());
             QVERIFY(!ran);
@@ -359,8 +400,52 @@ private slots:
         QCOMPARE(prompts.calls().size(), 0);
     }
 
-    // The desktop's request to end the program, coming while work waits on
-    // the instrument, stops the work as a Cancel does and shows no reason;
+    // The desktop's end of the session is the user's close of the program's
+    // window, nothing more: refused (a question to save answered Cancel), it
+    // leaves the job on display going. During an operation with Cancel, the
+    // operation stops as by Cancel, with no reason shown, and the close is
+    // made once it is over; taken, the close ends the program.
+    void sessionEndClosesTheProgramWindow()
+    {
+        ScriptedPrompts prompts;
+        TaskDisplay display;
+        RefusingWindow main;
+        main.show();
+        QCOMPARE(MainWindow::programWindow(), &main);
+        ShownJob job([](ShownJob& j) {
+            while (!j.wasCanceled())
+                Sleep(1);
+        });
+        QVERIFY(job.start(QStringLiteral("Receive All"), 3));
+        main.refuse = true;
+        CloseProgramWindow();
+        QTRY_COMPARE(main.closes, 1);
+        QVERIFY(main.isVisible());
+        QVERIFY(!job.wasCanceled());
+        QVERIFY(display.window(&job));
+
+        main.refuse = false;
+        bool stopped = false;
+        int closesDuring = -1;
+        QTimer::singleShot(0, &main, [&] {
+            ProgressDlg progress(QStringLiteral("Receive"), 2, 0,
+                                 ProgressDlg::Cancelable | ProgressDlg::Delayed);
+            CloseProgramWindow();
+            stopped = waitIsStopped(progress);
+            progress.abort(QStringLiteral("Receive timeout!"));
+            closesDuring = main.closes;
+        });
+        QCOMPARE(execUntilTheEnd(), 0);
+        QVERIFY(stopped);
+        QCOMPARE(closesDuring, 1);
+        QCOMPARE(main.closes, 2);
+        QVERIFY(!main.isVisible());
+        QVERIFY(job.wasCanceled());
+        QCOMPARE(prompts.calls().size(), 0);
+    }
+
+    // A request to quit the program, coming while work waits on the
+    // instrument, stops the work as a Cancel does and shows no reason;
     // once the work is over it is made again, so that the window that
     // refused to close while busy closes then and the event loop ends.
     void endingProgramWaitsForTheWork()
@@ -374,22 +459,15 @@ private slots:
             {
                 ProgressDlg progress(&window, QStringLiteral("Save"), 2, 0,
                                      ProgressDlg::Cancelable | ProgressDlg::Delayed);
-                // As the termination signal reaches the event loop.
+                // As a quit reaches the event loop.
                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-                MySignal reply;
-                reply.signal(true);
-                bool ended = false;
-                stopped = !reply.wait(60000, &ended) && ended && progress.wasCanceled();
+                stopped = waitIsStopped(progress);
                 progress.abort(QStringLiteral("Receive timeout!"));
             }
             window.busy = false;
         });
         // Without the second request the loop would never end.
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-        guard.start(30000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(execUntilTheEnd(), 0);
         QVERIFY(stopped);
         QVERIFY(!window.isVisible());
         QCOMPARE(prompts.calls().size(), 0);

@@ -380,6 +380,39 @@ private slots:
         QCOMPARE(rig.device.syncParamRequest(param, 3000), 5);
     }
 
+    // The instrument answers in the order it was asked. A value asked again
+    // after a Cancel, before the cancelled request's answer has come, gets
+    // its own answer, not the old one, which reaches no client: also when
+    // the old answer comes after the time the cancelled request would have
+    // waited, as the new request was made before it came.
+    void askedAgainAfterACancel_data()
+    {
+        QTest::addColumn<int>("cancelledTimeoutMs");
+        QTest::newRow("old answer within its time") << 60000;
+        QTest::newRow("old answer after its time") << 300;
+    }
+
+    void askedAgainAfterACancel()
+    {
+        QFETCH(int, cancelledTimeoutMs);
+        SyncRig rig(*bus);
+        const MidiParam param(0x010203, 1, false, false);
+        rig.instrument.setParameter(0x010203, 5);
+        rig.instrument.setParameterDelay(600);
+
+        TestJob job([&] { rig.device.syncParamRequest(param, cancelledTimeoutMs); });
+        QVERIFY(job.startNonGui());
+        QTRY_COMPARE(rig.instrument.parameterRequests(), 1);
+        job.cancel();
+        QVERIFY(job.wait(30000));
+
+        rig.instrument.setParameter(0x010203, 7);
+        QCOMPARE(rig.device.syncParamRequest(param, 60000), 7);
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncAnswered);
+        QVERIFY(Waiting::deliverAll(*bus));
+        QCOMPARE(rig.client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());
+    }
+
     // A bulk reply already coming in when the caller's job is cancelled:
     // the rest of it reaches no client, and the next request gets its own
     // reply whole.

@@ -1,11 +1,12 @@
 // The five editor programs ended in the middle of work, as a user and the
 // desktop end them: each on a private X server, on JACK toward the simulated
 // instrument (instrument-sim on a private JACK server), which answers no bulk
-// request once the work has begun. Closing the main window during a job, or
-// the desktop's SIGTERM during an operation that waits on the instrument,
-// stops the work at once, ends the process, and leaves the instance and the
-// ports free for the next start; the mix editor's Save leaves its files as
-// they were.
+// request once the work has begun. Closing the main window during a job
+// (the instrument then put back in the editor's mode), also right as an
+// operation starts, or the desktop's SIGTERM during an operation that waits
+// on the instrument, stops the work at once, ends the process, and leaves
+// the instance and the ports free for the next start; the mix editor's Save
+// leaves its files as they were.
 #include "JackServer.h"
 #include "ProgramDesk.h"
 #include "SimConsole.h"
@@ -94,10 +95,7 @@ private slots:
             sim.nameInSettings(QLatin1String(editor.title));
     }
 
-    void cleanupTestCase()
-    {
-        sim.quit();
-    }
+    void cleanupTestCase() { sim.quit(); }
 
     void endsInTheMiddleOfWork_data()
     {
@@ -106,28 +104,45 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("work");
         QTest::addColumn<bool>("terminate");
+        QTest::addColumn<bool>("atOnce");
+        // The mode the editor puts the instrument back in as it ends; -1 none.
+        QTest::addColumn<int>("mode");
         // The main window closed during the job that reads the names of the
-        // user banks, started from the Setup menu and its bank dialog.
+        // user banks, started from the Setup menu and its bank dialog. The
+        // job switches the instrument to Voice mode; the editors of other
+        // modes put theirs back.
         const QString banks = QStringLiteral("Receive Banks");
         const QString voices = QStringLiteral("Receive Voices");
         QTest::newRow("VeskVoice closed, Read User Voices")
-            << 0 << QKeySequence(QStringLiteral("Alt+S, R")) << voices << banks << false;
+            << 0 << QKeySequence(QStringLiteral("Alt+S, R")) << voices << banks << false << false << -1;
         QTest::newRow("VeskDrum closed, Read User Drum Kits")
-            << 1 << QKeySequence(QStringLiteral("Alt+S, R")) << voices << banks << false;
+            << 1 << QKeySequence(QStringLiteral("Alt+S, R")) << voices << banks << false << false << -1;
         QTest::newRow("VeskPerf closed, Read User Banks > Voices")
-            << 2 << QKeySequence(QStringLiteral("Alt+S, R, V")) << voices << banks << false;
+            << 2 << QKeySequence(QStringLiteral("Alt+S, R, V")) << voices << banks << false << false << 1;
         QTest::newRow("VeskMaster closed, Read User Banks")
             << 3 << QKeySequence(QStringLiteral("Alt+S, R")) << QStringLiteral("Receive User Banks") << banks
-            << false;
+            << false << false << 4;
         QTest::newRow("VeskMix closed, Read User Voices")
-            << 4 << QKeySequence(QStringLiteral("Alt+S, V")) << voices << banks << false;
+            << 4 << QKeySequence(QStringLiteral("Alt+S, V")) << voices << banks << false << false << 3;
+        QTest::newRow("VeskPerf ended, Read User Banks > Voices")
+            << 2 << QKeySequence(QStringLiteral("Alt+S, R, V")) << voices << banks << true << false << 1;
         // The desktop's SIGTERM while the edit buffer is read again (F5).
         const QKeySequence receive(Qt::Key_F5);
         const QString reading = QStringLiteral("Receive");
-        QTest::newRow("VeskVoice ended, Receive") << 0 << receive << QString() << reading << true;
-        QTest::newRow("VeskDrum ended, Receive") << 1 << receive << QString() << reading << true;
-        QTest::newRow("VeskPerf ended, Receive") << 2 << receive << QString() << reading << true;
-        QTest::newRow("VeskMaster ended, Receive") << 3 << receive << QString() << reading << true;
+        QTest::newRow("VeskVoice ended, Receive")
+            << 0 << receive << QString() << reading << true << false << -1;
+        QTest::newRow("VeskDrum ended, Receive")
+            << 1 << receive << QString() << reading << true << false << -1;
+        QTest::newRow("VeskPerf ended, Receive")
+            << 2 << receive << QString() << reading << true << false << -1;
+        QTest::newRow("VeskMaster ended, Receive")
+            << 3 << receive << QString() << reading << true << false << -1;
+        // The main window closed at once, before the read's window shows: the
+        // close is kept, not lost as the window comes up.
+        QTest::newRow("VeskVoice closed at once, Receive")
+            << 0 << receive << QString() << reading << false << true << -1;
+        QTest::newRow("VeskPerf closed at once, Receive")
+            << 2 << receive << QString() << reading << false << true << -1;
     }
 
     void endsInTheMiddleOfWork()
@@ -137,16 +152,30 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(QString, work);
         QFETCH(bool, terminate);
+        QFETCH(bool, atOnce);
+        QFETCH(int, mode);
         EndingCase c = ending(editor);
         c.keys = keys;
         c.dialog = dialog;
         c.work = work;
         c.terminate = terminate;
+        c.atOnce = atOnce;
+        // The read's own request may go out after the close: both come at
+        // once.
+        if (atOnce)
+            c.sentOnClosing.append("F0 43 20 7F 00 0E");
+        if (mode >= 0) {
+            // The mode parameter set, as the instrument's parameter change.
+            c.sentLast = "F0 43 10 7F 00 0A 00 01 0" + QByteArray::number(mode);
+            c.sentOnClosing.append(c.sentLast);
+        }
         qint64 endMs = -1;
         CheckEnding(desk, sim, c, &endMs);
         if (!QTest::currentTestFailed())
             qInfo("%s ended %lld ms after the %s", Editors[editor].name, endMs,
-                  terminate ? "SIGTERM" : "close");
+                  terminate ? "SIGTERM"
+                  : atOnce  ? "close at once"
+                            : "close");
     }
 
     // The desktop's SIGTERM while a mix is saved over its files: the save

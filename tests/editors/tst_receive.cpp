@@ -3,7 +3,8 @@
 // without a question during the first connection, with one afterwards), a
 // declined switch and the mix editor's mode chooser; none of it before the
 // window's first paint; a read the user cancelled, after which nothing more
-// is asked and whose answer, should it come late, goes nowhere. The
+// is asked and whose answer, should it come late, goes nowhere, also when
+// the edit buffer is read again before it has come. The
 // fall-back after a second failure, and program changes: tst_patchchange.
 #include "EditorKinds.h"
 #include "MidiPatchEdit.h"
@@ -93,9 +94,8 @@ private slots:
         // The instrument has answered before the window shows, as a quick
         // one does while a program builds its window: its notice waits.
         QVERIFY(QTest::qWaitFor([&] { return rig->device->isConnected(); }, 30000));
-        PaintWitness witness(*window, [&] {
-            return !window->isConnectedOnce() && Wire::received(*bus, sim()).isEmpty();
-        });
+        PaintWitness witness(
+            *window, [&] { return !window->isConnectedOnce() && Wire::received(*bus, sim()).isEmpty(); });
         // What was posted goes before the window system's expose, as it may
         // in a program's first turn of its event loop.
         window->show();
@@ -174,6 +174,50 @@ private slots:
         QCOMPARE(Wire::take(*bus, sim()), QStringList{Wire::request(Wire::kind(editor).editBuffer)});
     }
 
+    void askedAgainAfterACancel_data()
+    {
+        QTest::addColumn<bool>("programChange");
+        QTest::newRow("another voice on the instrument, Receive again") << false;
+        QTest::newRow("another voice selected in the editor") << true;
+    }
+
+    // The instrument answers in the order it was asked. A read cancelled
+    // while it takes its time, the voice changed, and the edit buffer read
+    // again: the cancelled read's answer comes first and goes nowhere, and
+    // the panels show the voice now on the instrument.
+    void askedAgainAfterACancel()
+    {
+        QFETCH(bool, programChange);
+        const unsigned int editBuffer = Wire::kind(QStringLiteral("voice")).editBuffer;
+        Wire::answerFor(sim(), QStringLiteral("voice"));
+        auto window = Wire::build(*rig, QStringLiteral("voice"));
+        QVERIFY(Wire::showConnected(*window));
+        QVERIFY(Waiting::deliverAll(*bus));
+        const QString old = Wire::shownName(*window);
+        QCOMPARE(old, sim()->name(editBuffer).trimmed());
+        // The instrument's own report of the change must not start a read
+        // of its own.
+        window->setSelectDelay(Waiting::HoldMs);
+
+        sim()->setFault(Sim::BulkReply, Sim::Fault::Delay, 1500, 1);
+        auto seen = cancelWhenShown();
+        window->MidiReceive();
+        QVERIFY(seen->found && seen->canceled);
+        const Patch other(0x3F08, 5);
+        if (programChange) {
+            window->patchEdit()->changePatch(other, true);
+        } else {
+            sim()->selectPatch(other.bank.word(), other.program);
+            window->MidiReceive();
+        }
+        const QString now = sim()->name(editBuffer).trimmed();
+        QVERIFY2(now != old, qPrintable(now));
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncAnswered);
+        QCOMPARE(Wire::shownName(*window), now);
+        QVERIFY(Waiting::deliverAll(*bus));
+        QCOMPARE(Wire::shownName(*window), now);
+    }
+
     // A read that times out asks whether to switch the mode; the question is
     // then the only window on the screen, so that Escape answers it.
     void questionAloneOnScreen()
@@ -222,9 +266,9 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, question);
         const QString request = Wire::request(Wire::kind(editor).editBuffer);
-        const QStringList channel =
-            editor == QLatin1String("voice") || editor == QLatin1String("drum") ? QStringList{"ask 00000A"}
-                                                                                 : QStringList();
+        const QStringList channel = editor == QLatin1String("voice") || editor == QLatin1String("drum")
+                                        ? QStringList{"ask 00000A"}
+                                        : QStringList();
         Wire::answerFor(sim(), editor);
         sim()->selectMode(Wire::wrongMode(editor));
         prompts->script(Kind::Choice, QStringLiteral("Song"));
@@ -244,7 +288,8 @@ private slots:
         sim()->selectMode(Wire::wrongMode(editor));
         prompts->script(Kind::YesNo, true);
         window->MidiReceive();
-        QCOMPARE(Wire::withoutAsks(Wire::take(*bus, sim())), (QStringList{request, Wire::setMode(mode), request}));
+        QCOMPARE(Wire::withoutAsks(Wire::take(*bus, sim())),
+                 (QStringList{request, Wire::setMode(mode), request}));
         QCOMPARE(prompts->count(Kind::YesNo), 1);
         QCOMPARE(prompts->last(Kind::YesNo).text, question);
         QCOMPARE(prompts->last(Kind::YesNo).title, QString());

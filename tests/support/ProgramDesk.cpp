@@ -69,6 +69,11 @@ bool settle(ProgramDesk& desk, SimConsole& sim, const QProcess& process)
 
 } // namespace
 
+bool ProgramDesk::settled(SimConsole& sim, const QProcess& process)
+{
+    return settle(*this, sim, process);
+}
+
 bool ProgramDesk::start(QString* error)
 {
     return m_server.start(error) && m_desk.open(m_server.display(), error);
@@ -171,8 +176,10 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
         QVERIFY2(dialog, qPrintable(c.dialog + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
         QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
     }
-    const XDesk::Window work = desk.waitForWindow(process, c.work, false, dialog);
-    QVERIFY2(work.id, qPrintable(c.work + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
+    if (!c.atOnce) {
+        const XDesk::Window work = desk.waitForWindow(process, c.work, false, dialog);
+        QVERIFY2(work.id, qPrintable(c.work + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
+    }
 
     const qint64 at = MonotonicMs();
     if (c.terminate)
@@ -191,6 +198,8 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     // after came from work that went on.
     sim.status();
     QList<SimConsole::Received> after = sim.receivedAfter(at);
+    if (!c.sentLast.isEmpty())
+        QVERIFY2(!after.isEmpty() && after.last().bytes.startsWith(c.sentLast), qPrintable(shownList(after)));
     after.removeIf([&c](const SimConsole::Received& r) {
         return std::any_of(c.sentOnClosing.cbegin(), c.sentOnClosing.cend(),
                            [&r](const QByteArray& start) { return r.bytes.startsWith(start); });

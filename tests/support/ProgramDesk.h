@@ -40,6 +40,9 @@ public:
     // The windows the process shows, titles and types, for a failure's
     // message.
     QString windowsOf(const QProcess& process);
+    // Waits until the program has settled: it has sent the instrument
+    // nothing for a while and shows no window but its main one.
+    bool settled(SimConsole& sim, const QProcess& process);
 
 private:
     XServer m_server;
@@ -81,16 +84,23 @@ struct EndingCase
     QString dialog;         // the dialog the keys open, accepted with Return; "" for none
     QString work;           // the title of the work's progress window
     bool terminate = false; // SIGTERM rather than a close
+    // The action comes right after the keys, before the work's window
+    // shows, rather than once it has shown.
+    bool atOnce = false;
     // What the program sends on purpose as its window closes, by how the
     // messages begin (hex, "F0 43 10 7F 00 37"); anything else that comes
     // after the action fails the case.
     QList<QByteArray> sentOnClosing;
+    // The message the instrument gets last, by how it begins; "" when any
+    // may be (nothing at all among them).
+    QByteArray sentLast;
 };
 
 // Runs the case against the simulated instrument, which answers no bulk
 // request while the work runs: the program starts and settles (it sends
 // nothing for a while and shows its main window alone), the work
-// starts and its window shows, the action is taken; then the process ends
+// starts and its window shows (unless the case acts at once), the action is
+// taken; then the process ends
 // cleanly within a loose bound, the instrument gets nothing more from the
 // moment of the action but what the program sends as it closes, and the
 // program starts again (its instance and its

@@ -6,7 +6,8 @@
 // command line, and ends cleanly on the desktop's SIGTERM, its settings
 // written. On a private X server, it ends in the middle of Receive All with
 // the instrument silent, when its main window is closed or the desktop's
-// session ends it.
+// session ends it; and the session's end asks to save a changed library as
+// the close does.
 #include "JackServer.h"
 #include "ProgramDesk.h"
 #include "SimConsole.h"
@@ -19,6 +20,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,10 +102,7 @@ private slots:
         sim.nameInSettings(Title);
     }
 
-    void cleanupTestCase()
-    {
-        sim.quit();
-    }
+    void cleanupTestCase() { sim.quit(); }
 
     void startHandOverAndExit()
     {
@@ -175,6 +175,97 @@ private slots:
         CheckEnding(desk, sim, ending, &endMs);
         if (!QTest::currentTestFailed())
             qInfo("VeskLib ended %lld ms after the %s", endMs, terminate ? "SIGTERM" : "close");
+    }
+
+    // The desktop's SIGTERM during Receive All into a library the receive
+    // has changed is the close of the main window: it asks whether to save;
+    // Cancel keeps the program and its job going, and Save, the next time,
+    // saves and ends it.
+    void sessionEndAsksAsTheCloseDoes()
+    {
+        if (!noDesk.isEmpty())
+            QSKIP(qPrintable(noDesk));
+        const QString path = library("received.all", 0);
+        QVERIFY(!path.isEmpty());
+        const QByteArray before = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(sim.command("fault bulk none"));
+        QVERIFY(sim.command("mode 0"));
+        QProcess process;
+        desk.prepare(process, QStringLiteral("VeskLib"), {path});
+        process.start();
+        QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+        const XDesk::Window main = desk.waitForWindow(process, Title);
+        QVERIFY2(main.id, qPrintable(desk.windowsOf(process)));
+        QVERIFY2(desk.settled(sim, process), qPrintable(desk.windowsOf(process)));
+
+        // Every patch comes, slowly: a Receive All runs for minutes.
+        QVERIFY(sim.command("fault bulk delay 300"));
+        const auto receiveAll = [&] {
+            QVERIFY(desk.desk().type(main.id, QKeySequence(QStringLiteral("Alt+E, V"))));
+            const quint32 dialog = desk.waitForWindow(process, QStringLiteral("Receive All")).id;
+            QVERIFY2(dialog, qPrintable(desk.windowsOf(process)));
+            const int asked = sim.counter("bulk");
+            QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
+            const XDesk::Window shown =
+                desk.waitForWindow(process, QStringLiteral("Receive All"), false, dialog);
+            QVERIFY2(shown.id, qPrintable(desk.windowsOf(process)));
+            QVERIFY(QTest::qWaitFor([&] { return sim.counter("bulk") >= asked + 3; }, StartMs));
+        };
+        // A first one, cancelled, changes the library.
+        receiveAll();
+        if (QTest::currentTestFailed())
+            return;
+        XDesk::Window job = desk.desk().find(process.processId(), QStringLiteral("Receive All"));
+        QVERIFY(desk.desk().type(job.id, QKeySequence(Qt::Key_Escape)));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !desk.desk().find(process.processId(), QStringLiteral("Receive All")).id; },
+            StartMs));
+        receiveAll();
+        if (QTest::currentTestFailed())
+            return;
+        job = desk.desk().find(process.processId(), QStringLiteral("Receive All"));
+
+        // The question to save: a box of the program's title over the main
+        // window.
+        const auto questionShown = [&] {
+            const QList<XDesk::Window> windows = desk.desk().windows();
+            const auto box = std::find_if(windows.cbegin(), windows.cend(), [&](const XDesk::Window& w) {
+                return w.pid == process.processId() && w.title == Title && w.id != main.id;
+            });
+            return box == windows.cend() ? XDesk::Window() : *box;
+        };
+        const auto question = [&] {
+            XDesk::Window box;
+            [[maybe_unused]] const bool shown =
+                QTest::qWaitFor([&] { return (box = questionShown()).id != 0; }, StartMs);
+            return box;
+        };
+        process.terminate();
+        XDesk::Window asked = question();
+        QVERIFY2(asked.id, qPrintable(desk.windowsOf(process)));
+        QCOMPARE(desk.desk().find(process.processId(), QStringLiteral("Receive All")).id, job.id);
+        QVERIFY(desk.desk().type(asked.id, QKeySequence(Qt::Key_Escape)));
+        QVERIFY(QTest::qWaitFor([&] { return !questionShown().id; }, StartMs));
+        // The job goes on asking.
+        const int asking = sim.counter("bulk");
+        QVERIFY(QTest::qWaitFor([&] { return sim.counter("bulk") > asking + 1; }, StartMs));
+        QCOMPARE(process.state(), QProcess::Running);
+        QCOMPARE(desk.desk().find(process.processId(), QStringLiteral("Receive All")).id, job.id);
+
+        const qint64 at = MonotonicMs();
+        process.terminate();
+        asked = question();
+        QVERIFY2(asked.id, qPrintable(desk.windowsOf(process)));
+        QVERIFY(desk.desk().type(asked.id, QKeySequence(Qt::Key_Return)));
+        const ProcessEnd end = WaitForEnd(process, at, 15000);
+        QVERIFY2(end.ended && end.clean, qPrintable(end.detail));
+        QVERIFY(sim.command("fault bulk none"));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() != before);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "Buffer.h"
 #include "BulkDump.h"
 #include "DeviceBank.h"
+#include "Launcher.h"
 #include "MidiEdit.h"
 #include "MidiEditorWindow.h"
 #include "MidiPatchEdit.h"
@@ -16,11 +17,10 @@
 #include "MidiString.h"
 #include "Panel.h"
 #include "PanelDlg.h"
-#include "TabPanel.h"
 #include "Paths.h"
 #include "ProgressDlg.h"
-#include "Launcher.h"
 #include "Prompts.h"
+#include "TabPanel.h"
 #include "Timing.h"
 #include "VarArgs.h"
 #include "Vesk.h"
@@ -40,10 +40,13 @@ constexpr int SystemSettingsWidth = 114;
 constexpr int MixRereadPauseMs = 500;
 // The instrument's pause after a bank-name receive, before its mode is set.
 constexpr int AfterBankNamesMs = 3000;
+// How long the mix editor waits for the instrument to tell its mode.
+constexpr int MixModeRequestMs = 1000;
 
 } // namespace
 
-EditorWire::EditorWire(MidiEditorWindow* window, const EditorTraits& traits) : m_window(window), m_traits(traits)
+EditorWire::EditorWire(MidiEditorWindow* window, const EditorTraits& traits)
+    : m_window(window), m_traits(traits)
 {
 }
 
@@ -177,7 +180,8 @@ bool EditorWire::askToSwitch()
         if (!chooseMixMode())
             return false;
     } else if (m_window->isConnectedOnce() &&
-               !yesNo(m_window, VarArgs::format("Do you want to switch to %s mode?", Vesk::modeName(*m_mixMode)),
+               !yesNo(m_window,
+                      VarArgs::format("Do you want to switch to %s mode?", Vesk::modeName(*m_mixMode)),
                       QString())) {
         return false;
     }
@@ -286,7 +290,8 @@ bool EditorWire::dispatch(int id)
     } else if (id == ids.sysexToClipboard) {
         m_window->copySysexToClipboard();
     } else if (id == ids.systemSettings) {
-        PanelDlg::DoPanel(m_window, m_window, QString::fromLatin1(m_traits.systemSection), SystemSettingsWidth);
+        PanelDlg::DoPanel(m_window, m_window, QString::fromLatin1(m_traits.systemSection),
+                          SystemSettingsWidth);
     } else if (id == ids.keyboard) {
         m_window->showKeyboard();
     } else if (id == ids.midiSetup) {
@@ -333,6 +338,15 @@ void EditorWire::readBanks(const EditorTraits::BankRead& read)
     const BankSet offered(device(), QString::fromLatin1(read.bankSet));
     const BankSet chosen = BankSelectDlg::getBanks(offered, QString::fromLatin1(read.title),
                                                    QString::fromLatin1(read.prompt), m_window);
+    // The mode is put back once the names are read (banksReceived). The mix
+    // editor that found its mode in place, without choosing Song or Pattern,
+    // asks which it is first.
+    if (read.switchesMode && m_mixMode && *m_mixMode == -1 && chosen.ridevPatchesCount() > 0) {
+        WaitCursor wait;
+        const int found = device()->syncGetMode(MixModeRequestMs);
+        if (found == 3 || found == 2)
+            *m_mixMode = found;
+    }
     m_window->receiveBanks(chosen, read.switchesMode);
 }
 
@@ -447,9 +461,10 @@ void EditorWire::store(Patch target)
     // edit buffer by the unchanged target.
     if (userBanks.indexOf(target.bank.word()) < 0 || !dev->isUserBank(target.bank.word()) ||
         dev->getBulkControl(target) == Vesk::NoBulkAddress) {
-        error(m_window, VarArgs::format("Cannot store to %s\n\nA %s is stored to a program of the user banks only.",
-                                        dev->printPatch(target, Patch::OneBasedGrouped),
-                                        QString::fromLatin1(m_traits.patchKind)));
+        error(m_window,
+              VarArgs::format("Cannot store to %s\n\nA %s is stored to a program of the user banks only.",
+                              dev->printPatch(target, Patch::OneBasedGrouped),
+                              QString::fromLatin1(m_traits.patchKind)));
         return;
     }
     const QString where = dev->printPatch(target, Patch::OneBasedGrouped);
@@ -481,8 +496,9 @@ bool EditorWire::storeTo(Patch target, const QString& where)
             // Refused at once (another request held the instrument) is no
             // time-out: the instrument was never asked.
             if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)
-                op.progress().abort(VarArgs::format("%s\n\nNothing was stored to %s. %s", MidiDevice::refusedText(),
-                                                    where, MidiDevice::refusedReason()));
+                op.progress().abort(VarArgs::format("%s\n\nNothing was stored to %s. %s",
+                                                    MidiDevice::refusedText(), where,
+                                                    MidiDevice::refusedReason()));
             else
                 op.progress().abort(VarArgs::format("Receive timeout!\n\nNothing was stored to %s.", where));
             return false;
