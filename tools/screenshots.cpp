@@ -9,19 +9,20 @@
 //
 // Writes OUTDIR/<palette>/<program>-<view>.png, one per view, and prints
 // each view's size, where its panels stand, and what the geometry check
-// (tests/support/WindowGeometry.h) finds in it, one line a problem. Exits 0 when every view is whole, 1 when a
-// problem was found, 2 on bad arguments. tools/screenshots runs it on a
-// 1366x768 screen under both palettes.
+// (tests/support/WindowGeometry.h) finds in it, one line a problem. Exits 0 when every view is whole, 1 when
+// a problem was found, 2 on bad arguments. tools/screenshots runs it on a 1366x768 screen under both
+// palettes.
+#include "Application.h"
 #include "DesktopPalettes.h"
 #include "EditorWindows.h"
+#include "LibrarianRig.h"
 #include "Panel.h"
 #include "ProgressDlg.h"
 #include "ProgressWindows.h"
-#include "LibrarianRig.h"
 #include "TestEnvironment.h"
+#include "WhenModal.h"
 #include "WindowGeometry.h"
 #include "WindowTour.h"
-#include "WhenModal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,8 +55,8 @@ public:
         for (QObject* child : view->children()) {
             auto* panel = qobject_cast<AbstractPanel*>(child);
             if (panel && panel->isVisible())
-                std::printf("  panel '%s' at %d,%d %dx%d\n", qPrintable(panel->title()), panel->x(), panel->y(),
-                            panel->width(), panel->height());
+                std::printf("  panel '%s' at %d,%d %dx%d\n", qPrintable(panel->title()), panel->x(),
+                            panel->y(), panel->width(), panel->height());
         }
         for (const QString& line : found)
             std::printf("  %s\n", qPrintable(line));
@@ -133,6 +134,26 @@ int shootLibrarian(VirtualMidiBus& bus, const QString& folder)
         (*rig.sim)->clearFaults();
         Prompts::install(scripted);
     }
+    // The about box, as Qt shows it, of the program's name.
+    {
+        const QString title = Profile::title(), organisation = Profile::organisation(),
+                      version = Profile::version();
+        Profile::setIdentity(VeskLib::Title, QStringLiteral("Tamsel"), QStringLiteral("2.8.0"));
+        Prompts* scripted = Prompts::install(nullptr);
+        bool shot = false;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            shooter.shoot(box, QStringLiteral("about"));
+            shot = true;
+            box->accept();
+        });
+        Application::about(QStringLiteral("vesklib:VeskLib.png"));
+        if (!shot) {
+            std::printf("VeskLib about: no box\n");
+            ++shooter.problems;
+        }
+        Prompts::install(scripted);
+        Profile::setIdentity(title, organisation, version);
+    }
     // The windows of work in progress: a read with its Cancel, and a store
     // that can no longer be called off.
     for (const bool cancel : {true, false}) {
@@ -141,7 +162,8 @@ int shootLibrarian(VirtualMidiBus& bus, const QString& folder)
         progress.message(cancel ? QStringLiteral("Receiving edit buffer...")
                                 : QStringLiteral("Storing to PERF:001 (A01)..."));
         if (QWidget* shown = shownProgress())
-            shooter.shoot(shown, cancel ? QStringLiteral("progress-cancel") : QStringLiteral("progress-plain"));
+            shooter.shoot(shown,
+                          cancel ? QStringLiteral("progress-cancel") : QStringLiteral("progress-plain"));
     }
     return shooter.problems;
 }
@@ -166,7 +188,9 @@ int main(int argc, char** argv)
     const QString folder = args[0] + QLatin1Char('/') + args[1];
     QDir().mkpath(folder);
     const QStringList wanted = args.mid(2);
-    const auto chosen = [&](const char* name) { return wanted.isEmpty() || wanted.contains(QLatin1String(name)); };
+    const auto chosen = [&](const char* name) {
+        return wanted.isEmpty() || wanted.contains(QLatin1String(name));
+    };
 
     VirtualMidiBus* bus = testBus();
     if (!bus) {
