@@ -5,6 +5,8 @@
 #include "Sysex.h"
 #include "WaitWatch.h"
 
+#include <algorithm>
+
 namespace {
 
 // Each thread's own: a request runs on the thread that asks and blocks it.
@@ -135,6 +137,12 @@ bool SysexSignal::requestBulkDump(unsigned int address, BulkDump& target, int ti
 {
     if (!admit())
         return false;
+    if (!awaitCancelledAnswers(true, address)) {
+        target.clear();
+        init();
+        noteOutcome(false, false, true);
+        return false;
+    }
 
     {
         QMutexLocker lock(&m_lock);
@@ -143,7 +151,6 @@ bool SysexSignal::requestBulkDump(unsigned int address, BulkDump& target, int ti
         m_block = address;
         m_timeoutMs = timeoutMs;
         m_until = QDeadlineTimer(timeoutMs);
-        keepNotesFor(true, address);
     }
     m_device->bulkRequest(address);
 
@@ -162,12 +169,16 @@ int SysexSignal::requestParameter(MidiParam param, int timeoutMs)
         return -1;
     if (!admit())
         return -1;
+    if (!awaitCancelledAnswers(false, param.address())) {
+        init();
+        noteOutcome(false, false, true);
+        return -1;
+    }
     {
         QMutexLocker lock(&m_lock);
         m_param = param;
         m_timeoutMs = timeoutMs;
         m_until = QDeadlineTimer(timeoutMs);
-        keepNotesFor(false, param.address());
     }
     m_device->paramRequest(param);
 
@@ -204,11 +215,6 @@ bool SysexSignal::OnData(Sysex* message)
         return false;
     QMutexLocker lock(&m_lock);
     if (m_param.hasAddress() && !m_answered && message->address() == m_param.address()) {
-        // The instrument answers in the order it was asked: while a cancelled
-        // request for the same value waits for its answer, the first one to
-        // come is that one's.
-        if (takeNote(false, message->address()))
-            return true;
         m_value = message->getParameterData(m_param);
         m_answered = true;
         signal(false);
@@ -247,13 +253,29 @@ void SysexSignal::abandon()
     }
 }
 
-void SysexSignal::keepNotesFor(bool bulk, unsigned int address)
+bool SysexSignal::awaitCancelledAnswers(bool bulk, unsigned int address)
 {
-    m_abandoned.removeIf([](const Abandoned& a) { return a.until.hasExpired(); });
-    for (Abandoned& a : m_abandoned) {
-        if (a.bulk == bulk && a.address == address && a.until < m_until)
-            a.until = m_until;
+    qint64 remainingMs = 0;
+    {
+        QMutexLocker lock(&m_lock);
+        m_abandoned.removeIf([](const Abandoned& a) { return a.until.hasExpired(); });
+        for (const Abandoned& a : std::as_const(m_abandoned)) {
+            if (a.bulk == bulk && a.address == address)
+                remainingMs = qMax(remainingMs, a.until.remainingTime());
+        }
+        if (remainingMs <= 0)
+            return true;
+        m_awaiting = {bulk, address, 0, QDeadlineTimer()};
+        m_awaitingNotes = true;
     }
+    // The signal is armed since occupy(); the last of those answers clears it.
+    bool stopped = false;
+    wait(int(remainingMs), &stopped);
+    QMutexLocker lock(&m_lock);
+    m_awaitingNotes = false;
+    // Armed again, for the request's own answer.
+    signal(true);
+    return !stopped;
 }
 
 bool SysexSignal::takeNote(bool bulk, unsigned int address, Sysex* opening)
@@ -269,7 +291,13 @@ bool SysexSignal::takeNote(bool bulk, unsigned int address, Sysex* opening)
                 m_droppingMs = a.timeoutMs;
                 m_droppingUntil = QDeadlineTimer(a.timeoutMs);
             }
+            const unsigned int answered = a.address;
             m_abandoned.removeAt(i);
+            // A request waits for the answers to the same question to be in.
+            const auto same = [&](const Abandoned& n) { return n.bulk == bulk && n.address == answered; };
+            if (m_awaitingNotes && m_awaiting.bulk == bulk && m_awaiting.address == answered &&
+                std::none_of(m_abandoned.cbegin(), m_abandoned.cend(), same))
+                signal(false);
             return true;
         }
     }
@@ -290,15 +318,14 @@ bool SysexSignal::dropAbandoned(Sysex* message)
     if (armed && !m_dump->isEmpty())
         return false;
     // A block that opens here ends whatever was being dropped: that one lost
-    // its end. The instrument answers in the order it was asked, so a block
-    // a cancelled request asked for is that request's answer, also when the
-    // armed request asked for the same block: its own comes next.
-    if (takeNote(true, 0, message))
-        return true;
+    // its end. No cancelled request still waits for the armed one's block
+    // (awaitCancelledAnswers).
     if (armed && m_device->opensBulkReply(m_block, message)) {
         m_dropping = false;
         return false;
     }
+    if (takeNote(true, 0, message))
+        return true;
     if (m_dropping && !m_droppingUntil.hasExpired()) {
         m_dropping = !message->isLastOfBulk();
         m_droppingUntil = QDeadlineTimer(m_droppingMs);

@@ -31,11 +31,12 @@ class Sysex;
 // A request that only timed out leaves none: its late answer takes the
 // ordinary way to the clients.
 //
-// The instrument answers in the order it was asked. A request for the same
-// block or value as a cancelled one whose answer has not come yet therefore
-// gets the old answer first: the note takes it, and the request the next
-// one; the note lasts until that request gives up. Should the old answer
-// never come, the request times out rather than shows old data as new.
+// The instrument answers in the order it was asked, and the answer to a
+// cancelled request tells nothing of what the next request for the same
+// block or value would be told (the user may have changed the voice
+// meanwhile). Such a request therefore waits, watched as its own wait is,
+// until the cancelled one's answer has come and gone, or its time is up,
+// and only then asks.
 class SysexSignal : public MySignal
 {
 public:
@@ -91,10 +92,11 @@ private:
     // of the block the message opening opens (bulk true), and tells whether
     // there was one; the caller holds m_lock.
     bool takeNote(bool bulk, unsigned int address, Sysex* opening = nullptr);
-    // The armed request asks again for what a cancelled one asked: the old
-    // answer, not yet in, comes before the new one, so the note lasts at
-    // least as long as the new request waits. The caller holds m_lock.
-    void keepNotesFor(bool bulk, unsigned int address);
+    // Before a request for a block (bulk) or a value asks: while a cancelled
+    // request for the same one may still be answered, waits until its answer
+    // is in or its time is up. False when the caller's watch stopped the
+    // wait; nothing has been asked then. The request holds the signal.
+    bool awaitCancelledAnswers(bool bulk, unsigned int address);
     // Waits for the armed reply, then disarms it; the request keeps the signal
     // until its init(). True when the reply came, even if it came just as the
     // time ran out; stopped tells that the thread's watch ended the wait.
@@ -119,6 +121,11 @@ private:
     // Cancelled requests whose answers are still to come, oldest first:
     // added by the requesting thread, taken by the receive thread.
     QList<Abandoned> m_abandoned;
+    // What awaitCancelledAnswers waits for, while it waits (its bulk and
+    // address): the receive thread clears the signal once the last answer
+    // for it is in.
+    Abandoned m_awaiting;
+    bool m_awaitingNotes = false;
     // A cancelled block whose messages are coming in now: dropped through
     // its last, each one renewing the time its rest is awaited.
     bool m_dropping = false;

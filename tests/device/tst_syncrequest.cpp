@@ -381,26 +381,29 @@ private slots:
     }
 
     // The instrument answers in the order it was asked. A value asked again
-    // after a Cancel, before the cancelled request's answer has come, gets
-    // its own answer, not the old one, which reaches no client: also when
-    // the old answer comes after the time the cancelled request would have
-    // waited, as the new request was made before it came.
+    // after a Cancel, while the cancelled request's answer may still come,
+    // is asked once that answer has come and gone, or once the cancelled
+    // request's time is up when none comes: either way the new request gets
+    // its own answer, and the old one reaches no client.
     void askedAgainAfterACancel_data()
     {
-        QTest::addColumn<int>("cancelledTimeoutMs");
-        QTest::newRow("old answer within its time") << 60000;
-        QTest::newRow("old answer after its time") << 300;
+        QTest::addColumn<bool>("oldAnswered");
+        QTest::newRow("the old answer comes late") << true;
+        QTest::newRow("no old answer") << false;
     }
 
     void askedAgainAfterACancel()
     {
-        QFETCH(int, cancelledTimeoutMs);
+        QFETCH(bool, oldAnswered);
         SyncRig rig(*bus);
         const MidiParam param(0x010203, 1, false, false);
-        rig.instrument.setParameter(0x010203, 5);
-        rig.instrument.setParameterDelay(600);
+        // Unknown, the value is not answered at all.
+        if (oldAnswered) {
+            rig.instrument.setParameter(0x010203, 5);
+            rig.instrument.setParameterDelay(600);
+        }
 
-        TestJob job([&] { rig.device.syncParamRequest(param, cancelledTimeoutMs); });
+        TestJob job([&] { rig.device.syncParamRequest(param, oldAnswered ? 60000 : 400); });
         QVERIFY(job.startNonGui());
         QTRY_COMPARE(rig.instrument.parameterRequests(), 1);
         job.cancel();
@@ -409,6 +412,7 @@ private slots:
         rig.instrument.setParameter(0x010203, 7);
         QCOMPARE(rig.device.syncParamRequest(param, 60000), 7);
         QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncAnswered);
+        QCOMPARE(rig.instrument.parameterRequests(), 2);
         QVERIFY(Waiting::deliverAll(*bus));
         QCOMPARE(rig.client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());
     }

@@ -176,18 +176,20 @@ private slots:
 
     void askedAgainAfterACancel_data()
     {
-        QTest::addColumn<bool>("programChange");
-        QTest::newRow("another voice on the instrument, Receive again") << false;
-        QTest::newRow("another voice selected in the editor") << true;
+        QTest::addColumn<QString>("change");
+        QTest::newRow("another voice on the instrument, Receive again") << "panel";
+        QTest::newRow("another voice selected in the editor") << "editor";
+        QTest::newRow("unanswered in Performance mode, Receive again in Voice mode") << "mode";
     }
 
     // The instrument answers in the order it was asked. A read cancelled
-    // while it takes its time, the voice changed, and the edit buffer read
-    // again: the cancelled read's answer comes first and goes nowhere, and
-    // the panels show the voice now on the instrument.
+    // while it takes its time (or goes unanswered in another mode), the
+    // voice changed, and the edit buffer read again: the cancelled read's
+    // answer, if it comes, goes nowhere, and the panels show the voice now on
+    // the instrument, without a question.
     void askedAgainAfterACancel()
     {
-        QFETCH(bool, programChange);
+        QFETCH(QString, change);
         const unsigned int editBuffer = Wire::kind(QStringLiteral("voice")).editBuffer;
         Wire::answerFor(sim(), QStringLiteral("voice"));
         auto window = Wire::build(*rig, QStringLiteral("voice"));
@@ -195,18 +197,23 @@ private slots:
         QVERIFY(Waiting::deliverAll(*bus));
         const QString old = Wire::shownName(*window);
         QCOMPARE(old, sim()->name(editBuffer).trimmed());
-        // The instrument's own report of the change must not start a read
-        // of its own.
+        // The instrument's own report of a change must not start a read of
+        // its own.
         window->setSelectDelay(Waiting::HoldMs);
 
-        sim()->setFault(Sim::BulkReply, Sim::Fault::Delay, 1500, 1);
+        if (change == QLatin1String("mode"))
+            sim()->selectMode(Sim::PerformanceMode);
+        else
+            sim()->setFault(Sim::BulkReply, Sim::Fault::Delay, 1500, 1);
         auto seen = cancelWhenShown();
         window->MidiReceive();
         QVERIFY(seen->found && seen->canceled);
         const Patch other(0x3F08, 5);
-        if (programChange) {
+        if (change == QLatin1String("editor")) {
             window->patchEdit()->changePatch(other, true);
         } else {
+            if (change == QLatin1String("mode"))
+                sim()->selectMode(Sim::VoiceMode);
             sim()->selectPatch(other.bank.word(), other.program);
             window->MidiReceive();
         }
@@ -214,6 +221,7 @@ private slots:
         QVERIFY2(now != old, qPrintable(now));
         QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncAnswered);
         QCOMPARE(Wire::shownName(*window), now);
+        QCOMPARE(prompts->calls().size(), 0);
         QVERIFY(Waiting::deliverAll(*bus));
         QCOMPARE(Wire::shownName(*window), now);
     }
