@@ -5,9 +5,10 @@
 // and track again and again at three sizes shows how its time grows; the
 // sample and MIDI files of 100,000 empty chunks, the Voice Library of 120,000
 // empty patches, the header of 65,535 tracks, the AIFF file of 65,535 markers
-// and 16,000 instrument chunks, the sampler program of 2,000 keygroups naming
-// one 1 MB sound beside it and the DLS bank of 100,000 empty chunks are one
-// size each. Each should load in well under 100 ms.
+// and 16,000 instrument chunks, the sampler programs of 2,000 keygroups
+// naming one 1 MB sound beside them (by one name, and by 2,000 hard links of
+// it) and the DLS bank of 100,000 empty chunks are one size each. Each
+// should load in well under 100 ms.
 #include "AIFF_Document.h"
 #include "AKP_Document.h"
 #include "BenchMain.h"
@@ -36,10 +37,15 @@ using Make = std::function<Document*()>;
 // Files written beside the one loaded, by name.
 using Beside = QMap<QString, QByteArray>;
 
-QString writeFile(const QString& name, const QByteArray& bytes)
+QTemporaryDir& folder()
 {
     static QTemporaryDir dir;
-    const QString path = dir.filePath(name);
+    return dir;
+}
+
+QString writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = folder().filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return QString();
@@ -53,13 +59,15 @@ qint64 heapInUse()
     return qint64(m.uordblks + m.hblkhd);
 }
 
+// links: hard links of the sound beside the file, HostileFiles::LinkSounds.
 void loadShape(benchmark::State& state, const QString& name, const QByteArray& bytes, const Make& make,
-               const Beside& beside = {})
+               const Beside& beside = {}, int links = 0)
 {
     const QString path = writeFile(name, bytes);
     bool written = !path.isEmpty();
     for (auto it = beside.cbegin(); it != beside.cend(); ++it)
         written = written && !writeFile(it.key(), it.value()).isEmpty();
+    written = written && (links == 0 || HostileFiles::LinkSounds(folder().path(), links));
     if (!written) {
         state.SkipWithError("cannot write the file");
         return;
@@ -108,13 +116,15 @@ void registerShapes()
         QByteArray bytes;
         Make make;
         Beside beside = {};
+        int links = 0;
     } shapes[] = {
         {"BM_MidiEmptyChunks/100000", HostileFiles::TinyChunksMidi(Chunks), newMidi},
         {"BM_MidiHeaderOf65535Tracks", HostileFiles::ManyTracksHeader(), newMidi},
         {"BM_WavEmptyChunks/100000", HostileFiles::TinyChunksWav(Chunks), [] { return new WAV_Document; }},
         {"BM_Sf2EmptyChunks/100000", HostileFiles::TinyChunksSf2(Chunks), [] { return new SF2_Document; }},
         {"BM_AiffEmptyChunks/100000", HostileFiles::TinyChunksAiff(Chunks), [] { return new AIFF_Document; }},
-        {"BM_VoiceLibraryEmptyPatches/120000", HostileFiles::EmptyRecordsLibrary(device->originalName(), 120000),
+        {"BM_VoiceLibraryEmptyPatches/120000",
+         HostileFiles::EmptyRecordsLibrary(device->originalName(), 120000),
          [] { return new VeskVLib_Library(device); }},
         {"BM_AiffMarkersAndInstruments/16000", HostileFiles::ManyMarkersAiff(16000),
          [] { return new AIFF_Document; }},
@@ -123,13 +133,19 @@ void registerShapes()
          [] { return new AKP_Document; },
          {{QLatin1String(HostileFiles::SharedSoundName) + QStringLiteral(".wav"),
            HostileFiles::SharedSoundWav()}}},
+        {"BM_AkpKeygroupsOfHardLinks/2000",
+         HostileFiles::LinkedSoundsAkp(2000),
+         [] { return new AKP_Document; },
+         {{HostileFiles::LinkedSoundName(0) + QStringLiteral(".wav"), HostileFiles::SharedSoundWav()}},
+         2000},
         {"BM_DlsEmptyChunks/100000", HostileFiles::TinyChunksDls(Chunks), [] { return new GIG_Document; }},
     };
     for (const auto& shape : shapes) {
         const QString file = QString::fromLatin1(shape.name).section(QLatin1Char('/'), 0, 0);
         benchmark::RegisterBenchmark(shape.name, [file, bytes = shape.bytes, make = shape.make,
-                                                  beside = shape.beside](benchmark::State& s) {
-            loadShape(s, file, bytes, make, beside);
+                                                  beside = shape.beside,
+                                                  links = shape.links](benchmark::State& s) {
+            loadShape(s, file, bytes, make, beside, links);
         })->Unit(benchmark::kMillisecond);
     }
 }

@@ -252,8 +252,7 @@ bool Archive::readExact(char* dst, qint64 count)
             failRead();
             return fail();
         }
-    } else if (const qint64 got = m_file->read(dst, count); got != count) {
-        failDevice(got < 0 ? m_file->errorString() : ReadFailure::endedEarly());
+    } else if (!readFully(dst, count)) {
         failRead();
         return fail();
     }
@@ -291,14 +290,28 @@ bool Archive::readDevice(qint64 position, char* dst, qint64 count)
         }
         m_devicePos = position;
     }
-    const qint64 got = m_file->read(dst, count);
-    if (got != count) {
-        // Where a failed or short read left the device is not known.
+    if (!readFully(dst, count)) {
+        // Where a failed read left the device is not known.
         m_devicePos = -1;
-        failDevice(got < 0 ? m_file->errorString() : ReadFailure::endedEarly());
         return false;
     }
-    m_devicePos += got;
+    m_devicePos += count;
+    return true;
+}
+
+bool Archive::readFully(char* dst, qint64 count)
+{
+    // A read that brings part of what was asked is not the end yet: a disk
+    // gives the bytes before a bad block, and only the next read tells the
+    // error. The file has ended early only when a read brings nothing.
+    for (qint64 have = 0; have < count;) {
+        const qint64 got = m_file->read(dst + have, count - have);
+        if (got <= 0) {
+            failDevice(got < 0 ? m_file->errorString() : ReadFailure::endedEarly());
+            return false;
+        }
+        have += got;
+    }
     return true;
 }
 

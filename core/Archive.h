@@ -32,8 +32,10 @@ struct ChunkTag
 // A length read from the stream is checked against remaining() before anything
 // is allocated for it.
 //
-// A read of a file that the system refuses, or that brings fewer bytes than
-// the file held when it was opened, is another matter: readError() then
+// A read of a file that the system refuses, or reading that finds the end
+// before the bytes the file held when it was opened (a read that brings
+// part of what was asked is read on for the rest, and its error, if the
+// next read gives one, is the reason), is another matter: readError() then
 // gives why, the archive fails and moves to the end as above, and every read
 // after it fails too, its destination zeroed, so no byte that was not read
 // reaches a reader. The failure also goes to the thread's ReadWatches
@@ -65,7 +67,9 @@ public:
     Archive& operator=(const Archive&) = delete;
     ~Archive();
 
-    bool readFile(const QString& path);  // false when the file cannot be opened
+    // False when the file cannot be opened, or is not a regular file (a
+    // pipe, a folder: the opener reports that as a failed read).
+    bool readFile(const QString& path);
     bool writeFile(const QString& path); // false when it cannot be created
     // Creates and opens a new file in the temporary folder, for reading and
     // writing, and returns its path ("" on failure). Every write reaches the
@@ -187,6 +191,9 @@ private:
     // count bytes of the file at position, moving the device there first
     // when it stands elsewhere.
     bool readDevice(qint64 position, char* dst, qint64 count);
+    // count bytes of the file where the device stands, in as many reads as
+    // it takes; a refused read or one that finds the end fails the device.
+    bool readFully(char* dst, qint64 count);
     void writeExact(const char* src, qint64 count);
     void putSizeAs(bool bigEndian);
 

@@ -13,11 +13,13 @@ bool Document::loadFile(const QString& path)
     m_readFailed = false;
     ReadWatch watch;
     Archive archive;
-    if (!archive.readFile(path)) {
+    // A path that names no regular file (a pipe, a folder) is there but
+    // cannot be read: the opener reports that as a failed read.
+    if (!archive.readFile(path) && !watch.failed()) {
         m_docError = VarArgs::format(QStringLiteral("Cannot open file\n\n%s"), GetCompactPath(path));
         return false;
     }
-    const bool ok = loadDocument(archive);
+    const bool ok = archive.isOpen() && loadDocument(archive);
     archive.close();
     // The reader may have stopped at the failure or read on over zeros;
     // either way it holds part of a file at most.

@@ -30,7 +30,8 @@ public:
     // read failed, of this file or of one the reader opened itself (see
     // ReadWatch), the load is refused whatever loadDocument made of it: the
     // document is cleared, readFailed() is true and the error text is the
-    // failure's "Cannot read file\n\n<path>\n\n<why>".
+    // failure's "Cannot read file\n\n<path>\n\n<why>". A path that names
+    // no regular file (a pipe, a device, a folder) is refused so too, at once.
     virtual bool loadFile(const QString& path);
     // Writes the document through storeDocument into a new file that replaces
     // path only when everything succeeded: a refused or failed write keeps the

@@ -5,6 +5,11 @@
 
 #include <atomic>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class SystemFiles : public FileOpener
@@ -12,13 +17,23 @@ class SystemFiles : public FileOpener
 public:
     std::unique_ptr<QFile> openForReading(const QString& path) override
     {
-        auto file = std::make_unique<QFile>(path);
-        // The callers hold the only buffer they need: the device's own would
-        // copy every byte once more and refill itself after every seek.
-        file->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        auto file = std::make_unique<ReadOnlyFile>(path);
+        file->openRegular();
         return file;
     }
 };
+
+// What a file that is not a regular one is, for its reason.
+QString kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("a device");
+}
 
 std::atomic<FileOpener*> g_installed{nullptr};
 
@@ -41,6 +56,50 @@ FileOpener* FileOpener::install(FileOpener* opener)
     return g_installed.exchange(opener);
 }
 
+bool ReadOnlyFile::openRegular()
+{
+    // The tables built into the programs (":/vesk/...") are no files of the
+    // system: Qt reads them from memory, where nothing waits.
+    if (m_path.startsWith(QLatin1Char(':')) || m_path.startsWith(QLatin1String("qrc:"), Qt::CaseInsensitive)) {
+        setFileName(m_path);
+        return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    // Without O_NONBLOCK a pipe's open waits until a writer opens it, which
+    // may be never. What was opened is looked at on the descriptor: the path
+    // may name something else by now.
+    const QByteArray name = QFile::encodeName(m_path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        setErrorString(qt_error_string(errno));
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        setErrorString(qt_error_string(errno));
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        const ReadFailure failure =
+            ReadFailure::of(m_path, ReadFailure::notRegularFile(kindOf(info.st_mode)));
+        setErrorString(failure.reason);
+        ReadWatch::report(failure);
+        return false;
+    }
+    // The flag means nothing to a regular file's reads; it goes all the
+    // same, so that the descriptor is an ordinary one.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The callers hold the only buffer they need: the device's own would
+    // copy every byte once more and refill itself after every seek. The
+    // file owns the descriptor from here on, and closes it.
+    if (!QFile::open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
 ReadFailure ReadFailure::of(const QString& path, const QString& systemText)
 {
     return {path, systemText.isEmpty() ? QStringLiteral("Unknown error") : systemText};
@@ -49,6 +108,11 @@ ReadFailure ReadFailure::of(const QString& path, const QString& systemText)
 QString ReadFailure::endedEarly()
 {
     return QStringLiteral("The file ended early: it is shorter than when it was opened");
+}
+
+QString ReadFailure::notRegularFile(const QString& kind)
+{
+    return QStringLiteral("It is not a regular file: it is %1").arg(kind);
 }
 
 QString ReadFailure::message() const

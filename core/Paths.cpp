@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -129,7 +128,9 @@ QString FileToString(const QString& path)
 bool ReadFileBytes(const QString& path, qint64 maxSize, QByteArray& data)
 {
     data.clear();
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    // A folder is refused by the opener, as every file that is not a
+    // regular one, and reported as a failed read.
+    if (path.isEmpty())
         return false;
     const std::unique_ptr<QFile> file = FileOpener::current()->openForReading(path);
     if (!file->isOpen() || file->size() > maxSize)

@@ -20,9 +20,11 @@ void MakeValidFilename(QString& name);
 bool StringToFile(const QString& text, const QString& path);
 QString FileToString(const QString& path); // decoded as DecodeText does; "" when unreadable
 // The whole file at path into data: the one way a file is read in one piece.
-// False, and data empty, when it cannot be opened, is a folder, holds more
-// than maxSize bytes, or a read of it fails; such a read is reported to the
-// thread's ReadWatches (FileOpener.h), which give the reason to show.
+// False, and data empty, when it cannot be opened, is not a regular file (a
+// folder, a pipe, a device), holds more than maxSize bytes, or a read of it
+// fails. A file that is not a regular one and a read that failed are
+// reported to the thread's ReadWatches (FileOpener.h), which give the
+// reason to show.
 bool ReadFileBytes(const QString& path, qint64 maxSize, QByteArray& data);
 
 // The per-user data folder of the suite ($XDG_DATA_HOME/Tamsel), created.

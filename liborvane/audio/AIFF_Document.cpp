@@ -98,6 +98,19 @@ void AIFF_Document::readInstrument(const Buffer& chunk, const MarkerFrames& fram
 
 bool AIFF_Document::loadDocument(Archive& ar)
 {
+    // A refused file leaves nothing of itself behind: not the markers and
+    // the zone read before the chunk that refused it, nor that chunk's
+    // format.
+    const AudioFormat format = sample;
+    if (readChunks(ar))
+        return true;
+    clearDocument();
+    static_cast<AudioFormat&>(sample) = format;
+    return false;
+}
+
+bool AIFF_Document::readChunks(Archive& ar)
+{
     clearDocument();
     if (ar.readText(4) != QLatin1String("FORM"))
         return false;

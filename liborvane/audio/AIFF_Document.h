@@ -40,8 +40,9 @@ public:
     AIFF_Document();
 
     // False when the file is not "FORM", ends within its header, is AIFC or
-    // has a format or rate a wave cannot hold. A file that ends early or has a broken
-    // chunk header keeps what was read before it.
+    // has a format or rate a wave cannot hold; the document is then as
+    // clearDocument leaves it, in the format it had. A file that ends early
+    // or has a broken chunk header keeps what was read before it.
     bool loadDocument(Archive& ar) override;
     // False, writing nothing, when the sample's format cannot be stored.
     bool storeDocument(Archive& ar) override;
@@ -57,5 +58,7 @@ public:
 private:
     // The frame of the first marker of each id read so far, for the zones.
     using MarkerFrames = QHash<quint16, quint32>;
+    // loadDocument, but what a refused file read stays.
+    bool readChunks(Archive& ar);
     void readInstrument(const Buffer& chunk, const MarkerFrames& frames);
 };

@@ -4,8 +4,14 @@
 #include "FileOpener.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <sys/stat.h>
+
+#include <deque>
+#include <utility>
 
 namespace {
 
@@ -26,23 +32,32 @@ struct AKP_Document::Sounds
     // The sound of path, read the first time a zone names its file.
     const Sample& load(const QString& path);
 
-    QHash<QString, QString> fileOf; // a path as made: its file's canonical path (itself when missing)
-    QHash<QString, Sample> byFile;  // by canonical path
+    // A file is known by its device and inode, which every name of it
+    // shares: a symbolic link, a path through a linked folder, and a hard
+    // link, which no path tells from another file. One that cannot be looked
+    // at (a missing sound) is known by its path alone.
+    using FileId = std::pair<quint64, quint64>;
+    std::deque<Sample> read;              // in the order read; never moves
+    QHash<QString, const Sample*> byPath; // a path as made
+    QHash<FileId, const Sample*> byFile;
 };
 
 const Sample& AKP_Document::Sounds::load(const QString& path)
 {
-    auto file = fileOf.constFind(path);
-    if (file == fileOf.cend()) {
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        file = fileOf.insert(path, canonical.isEmpty() ? path : canonical);
+    if (const Sample* known = byPath.value(path))
+        return *known;
+    struct stat info;
+    const bool found = ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    const FileId id{found ? quint64(info.st_dev) : 0, found ? quint64(info.st_ino) : 0};
+    const Sample* sound = found ? byFile.value(id) : nullptr;
+    if (!sound) {
+        read.emplace_back().fromFile(path);
+        sound = &read.back();
+        if (found)
+            byFile.insert(id, sound);
     }
-    auto sound = byFile.find(file.value());
-    if (sound == byFile.end()) {
-        sound = byFile.insert(file.value(), Sample());
-        sound->fromFile(path);
-    }
-    return sound.value();
+    byPath.insert(path, sound);
+    return *sound;
 }
 
 AKP_Document::AKP_Document() = default;

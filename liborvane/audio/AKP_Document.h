@@ -8,13 +8,14 @@
 // range is the one of the last "kloc" before that zone (0 .. 0 before any).
 // Everything else of the sample is what the sound file holds. A keygroup
 // always gives its sample, with or without a sound. A sound file is read once
-// in a load: the zones that name it share its sound (a program often maps one
-// sample over many keygroups).
+// in a load, by whatever name (a link, a hard link): the zones that name it
+// share its sound (a program often maps one sample over many keygroups).
 //
 // Nothing in the file is trusted: a sub-chunk ends where its size says or at
 // the keygroup's end, whichever comes first, and reading always moves on; a
-// name that would leave the program's folder loads nothing. Loading never
-// fails.
+// name that would leave the program's folder loads nothing. Loading fails
+// only when a read of the program or of a sound fails (a sound that is no
+// regular file, a pipe say, is such a failure): loadFile then refuses it.
 #pragma once
 
 #include "RIFF_Document.h"
@@ -28,7 +29,8 @@ public:
 
     // Empties the tree, then deletes the instrument.
     void clearDocument() override;
-    // Always true; a file that is not RIFF gives an instrument without zones.
+    // True but when a read failed (loadFile then tells why); a file that is
+    // not RIFF gives an instrument without zones.
     bool loadDocument(Archive& ar) override;
     // Writes nothing.
     bool storeDocument(Archive& ar) override;

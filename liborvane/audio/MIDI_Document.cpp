@@ -322,12 +322,16 @@ bool MIDI_Document::loadDocument(Archive& ar)
 {
     clearDocument();
     m_path = ar.filename();
+    // A refused file leaves none of its tracks behind.
+    const auto refuse = [this](const QString& why) {
+        clearDocument();
+        setDocError(why);
+        return false;
+    };
     int trackIndex = 0;
     for (;;) {
-        if (ar.remaining() < 8) {
-            setDocError(QStringLiteral("The MIDI file ends inside a chunk header"));
-            return false;
-        }
+        if (ar.remaining() < 8)
+            return refuse(QStringLiteral("The MIDI file ends inside a chunk header"));
         const ChunkTag tag = ar.readTag();
         const quint32 length = ar.readUINT();
         // A chunk that claims more than the file holds is cut to what is there.
@@ -340,8 +344,7 @@ bool MIDI_Document::loadDocument(Archive& ar)
             if (tag == QLatin1String("MThd")) {
                 readHeader(body);
             } else if (const QString error = readTrack(body, trackIndex++); !error.isEmpty()) {
-                setDocError(error);
-                return false;
+                return refuse(error);
             }
         } else {
             ar.skip(kept);

@@ -203,7 +203,8 @@ public:
 
     void clearDocument() override;
     // False with an error text when the file ends inside a chunk header or
-    // an event cannot be read (a data byte with no status before it).
+    // an event cannot be read (a data byte with no status before it); the
+    // tracks read before it go too.
     bool loadDocument(Archive& ar) override;
     bool storeDocument(Archive& ar) override;
 

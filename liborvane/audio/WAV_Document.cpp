@@ -57,6 +57,20 @@ void WAV_Document::clearDocument()
 
 bool WAV_Document::loadDocument(Archive& ar)
 {
+    // A refused file leaves nothing of itself behind: not its chunks, nor
+    // the format of the "fmt " that refused it.
+    const AudioFormat format = wave;
+    const int tag = formatTag;
+    if (readChunks(ar))
+        return true;
+    clearDocument();
+    static_cast<AudioFormat&>(wave) = format;
+    formatTag = tag;
+    return false;
+}
+
+bool WAV_Document::readChunks(Archive& ar)
+{
     clearDocument();
     // A file that is not RIFF leaves no chunks, caught below; one whose read
     // failed is not looked at further (loadFile tells why).

@@ -59,6 +59,8 @@ public:
     // "data"; false with "Unsupported WAV format 0x0003" (the tag, and for
     // the extensible tag its sub-format) for anything but integer PCM; false
     // with a reason for a channel count, width or rate a wave cannot hold.
+    // A refused file leaves the document as clearDocument does, in the
+    // format it had.
     bool loadDocument(Archive& ar) override;
     // False, writing nothing, when the wave's format cannot be stored.
     bool storeDocument(Archive& ar) override;
@@ -78,4 +80,8 @@ public:
     Vector<WAV_Loop> loops;
     bool hasInstrument = false;
     unsigned char instrument[InstSize] = {};
+
+private:
+    // loadDocument, but what a refused file read stays.
+    bool readChunks(Archive& ar);
 };

@@ -183,30 +183,33 @@ void TestAiff::refusals_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("error");
+    // Markers and a looped zone come before each refused "COMM": a refused
+    // file keeps none of them.
+    const QByteArray zone = markChunk({{1, 2}, {2, 6}}) + instChunk(1, 1, 2);
+    const auto aiff = [&zone](const QByteArray& comm) { return formFile("AIFF", zone + comm); };
     QTest::newRow("not FORM") << riffFile("AIFF", "") << QString();
     QTest::newRow("ends after the size") << QByteArray("FORM\0\0\0\0", 8) << QString();
     QTest::newRow("ends after the form type") << formFile("AIFF", "") << QString();
-    QTest::newRow("AIFC") << formFile("AIFC", formChunk("COMM", QByteArray(22, '\0'))) << QString();
-    QTest::newRow("no channels") << formFile("AIFF", aiffComm(0, 1, 16, 44100))
+    QTest::newRow("AIFC") << formFile("AIFC", zone + formChunk("COMM", QByteArray(22, '\0'))) << QString();
+    QTest::newRow("no channels") << aiff(aiffComm(0, 1, 16, 44100))
                                  << "Unsupported sample format: 0 channels, 16 bits";
-    QTest::newRow("3 channels") << formFile("AIFF", aiffComm(3, 1, 16, 44100))
+    QTest::newRow("3 channels") << aiff(aiffComm(3, 1, 16, 44100))
                                 << "Unsupported sample format: 3 channels, 16 bits";
-    QTest::newRow("4 bits") << formFile("AIFF", aiffComm(1, 1, 4, 44100))
+    QTest::newRow("4 bits") << aiff(aiffComm(1, 1, 4, 44100))
                             << "Unsupported sample format: 1 channels, 4 bits";
-    QTest::newRow("40 bits") << formFile("AIFF", aiffComm(1, 1, 40, 44100))
+    QTest::newRow("40 bits") << aiff(aiffComm(1, 1, 40, 44100))
                              << "Unsupported sample format: 1 channels, 40 bits";
     // No sound plays at these rates, and none is printed as "nan".
-    QTest::newRow("rate 0") << formFile("AIFF", aiffComm(1, 1, 16, 0)) << "Unsupported sample rate: 0 Hz";
-    QTest::newRow("rate below 1 Hz") << formFile("AIFF", aiffComm(1, 1, 16, 0.5))
-                                     << "Unsupported sample rate: 0.5 Hz";
-    QTest::newRow("negative rate") << formFile("AIFF", aiffComm(1, 1, 16, -44100))
+    QTest::newRow("rate 0") << aiff(aiffComm(1, 1, 16, 0)) << "Unsupported sample rate: 0 Hz";
+    QTest::newRow("rate below 1 Hz") << aiff(aiffComm(1, 1, 16, 0.5)) << "Unsupported sample rate: 0.5 Hz";
+    QTest::newRow("negative rate") << aiff(aiffComm(1, 1, 16, -44100))
                                    << "Unsupported sample rate: -44100 Hz";
-    QTest::newRow("rate not a number") << formFile("AIFF", aiffComm(1, 1, 16, std::nan("")))
-                                       << "Unsupported sample rate: not a number";
-    QTest::newRow("infinite rate") << formFile("AIFF", aiffComm(1, 1, 16, HUGE_VAL))
+    QTest::newRow("rate not a number")
+        << aiff(aiffComm(1, 1, 16, std::nan(""))) << "Unsupported sample rate: not a number";
+    QTest::newRow("infinite rate") << aiff(aiffComm(1, 1, 16, HUGE_VAL))
                                    << "Unsupported sample rate: infinite";
     // A "COMM" cut before its rate reads a rate of 0.
-    QTest::newRow("no rate") << formFile("AIFF", formChunk("COMM", QByteArray::fromHex("00010000000100 10")))
+    QTest::newRow("no rate") << aiff(formChunk("COMM", QByteArray::fromHex("00010000000100 10")))
                              << "Unsupported sample rate: 0 Hz";
 }
 
@@ -214,9 +217,24 @@ void TestAiff::refusals()
 {
     QFETCH(QByteArray, file);
     AIFF_Document doc;
+    // A document given a format keeps it through a refused load.
+    doc.sample.channels = 2;
+    doc.sample.bits = 24;
+    doc.sample.rate = 48000;
     QVERIFY(!loadBytes(doc, file));
     QTEST(doc.docError(), "error");
-    QVERIFY(!doc.sample.isValid());
+    const Sample& s = doc.sample;
+    QVERIFY(!s.isValid());
+    QVERIFY(doc.markers.isEmpty());
+    QCOMPARE(s.rootKey, 60);
+    QCOMPARE(s.keyLow, 0);
+    QCOMPARE(s.velocityHigh, 127);
+    QCOMPARE(s.loopMode, int(Sample::LoopOff));
+    QCOMPARE(s.loopStart, 0);
+    QCOMPARE(s.loopEnd, 0);
+    QCOMPARE(s.channels, 2);
+    QCOMPARE(s.bits, 24);
+    QCOMPARE(s.rate, 48000.0);
 
     // The committed AIFC file (uncompressed) is refused as well.
     QVERIFY(!doc.loadFile(fixturePath(QStringLiteral("plain.aifc"))));

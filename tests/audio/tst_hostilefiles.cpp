@@ -7,7 +7,8 @@
 // or record, past the bound of heap. The library file is here with the sample
 // and MIDI files: it is read the same way, and its shape is the same (many
 // records of nothing). A program whose sounds lie beside it may keep those
-// too, once each: its bound is the program's size plus the sound it keeps.
+// too, once each: its bound is the program's size plus the sound it keeps,
+// and a sound named through many hard links is still one file, read once.
 #include "AIFF_Document.h"
 #include "AKP_Document.h"
 #include "Archive.h"
@@ -91,9 +92,13 @@ void TestHostileFiles::loadsInBoundedWork_data()
     QTest::addColumn<Check>("check");
     QTest::addColumn<Beside>("beside");
     QTest::addColumn<qint64>("kept"); // bytes of sound from beside the file that the document keeps
+    // Names of the sound beside the file: LinkedSoundName(0) and its hard
+    // links up to this count (HostileFiles::LinkSounds).
+    QTest::addColumn<int>("links");
     const auto add = [](const char* name, const QByteArray& bytes, const Make& make, const Check& check,
-                        const Beside& beside = {},
-                        qint64 kept = 0) { QTest::newRow(name) << bytes << make << check << beside << kept; };
+                        const Beside& beside = {}, qint64 kept = 0, int links = 0) {
+        QTest::newRow(name) << bytes << make << check << beside << kept << links;
+    };
 
     const Make midi = [] { return new MIDI_Document; };
     const Make wav = [] { return new WAV_Document; };
@@ -150,22 +155,26 @@ void TestHostileFiles::loadsInBoundedWork_data()
     // Every keygroup names the one sound beside the program: it is read once,
     // and all the zones hold the same bytes.
     const QByteArray shared = HostileFiles::SharedSoundWav();
-    add(
-        "AKP: 2,000 keygroups naming one 1 MB sound", HostileFiles::SharedSoundAkp(2000), akp,
-        [](Document& d) {
-            const auto& zones = static_cast<AKP_Document&>(d).instruments.at(0)->samples;
-            int sharing = 0;
-            for (const Sample* s : zones)
-                sharing += s->left.bytes().constData() == zones.first()->left.bytes().constData() ? 1 : 0;
-            const Sample& last = *zones.last();
-            return expect({{zones.size(), 2000},
-                           {sharing, 2000},
-                           {last.sampleLength(), HostileFiles::SharedSoundFrames},
-                           {last.keyLow, 1999 % 128},
-                           {last.velocityHigh, 127}});
-        },
+    const Check oneSound = [](Document& d) {
+        const auto& zones = static_cast<AKP_Document&>(d).instruments.at(0)->samples;
+        int sharing = 0;
+        for (const Sample* s : zones)
+            sharing += s->left.bytes().constData() == zones.first()->left.bytes().constData() ? 1 : 0;
+        const Sample& last = *zones.last();
+        return expect({{zones.size(), 2000},
+                       {sharing, 2000},
+                       {last.sampleLength(), HostileFiles::SharedSoundFrames},
+                       {last.keyLow, 1999 % 128},
+                       {last.velocityHigh, 127}});
+    };
+    add("AKP: 2,000 keygroups naming one 1 MB sound", HostileFiles::SharedSoundAkp(2000), akp, oneSound,
         {{QLatin1String(HostileFiles::SharedSoundName) + QStringLiteral(".wav"), shared}},
         2 * HostileFiles::SharedSoundFrames);
+    // No path tells a hard link from another file: the sound is known by
+    // its device and inode.
+    add("AKP: 2,000 keygroups naming 2,000 hard links of one 1 MB sound", HostileFiles::LinkedSoundsAkp(2000),
+        akp, oneSound, {{HostileFiles::LinkedSoundName(0) + QStringLiteral(".wav"), shared}},
+        2 * HostileFiles::SharedSoundFrames, 2000);
     // The bank keeps its whole chunk tree, the empty chunks too.
     add("DLS: 100,000 empty chunks", HostileFiles::TinyChunksDls(100000), dls, [](Document& d) {
         const auto& doc = static_cast<GIG_Document&>(d);
@@ -202,6 +211,7 @@ void TestHostileFiles::loadsInBoundedWork()
     QFETCH(Check, check);
     QFETCH(Beside, beside);
     QFETCH(qint64, kept);
+    QFETCH(int, links);
     QVERIFY(bytes.size() < 1024 * 1024);
     QTemporaryDir dir(m_dir.filePath(QStringLiteral("XXXXXX")));
     const auto write = [&dir](const QString& name, const QByteArray& content) {
@@ -215,6 +225,7 @@ void TestHostileFiles::loadsInBoundedWork()
         QVERIFY(write(it.key(), it.value()));
         besideSize += it.value().size();
     }
+    QVERIFY(links == 0 || HostileFiles::LinkSounds(dir.path(), links));
 
     std::unique_ptr<Document> doc(make());
     bool loaded = false;

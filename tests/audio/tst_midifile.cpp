@@ -242,6 +242,8 @@ private slots:
         QTest::newRow("event cut by the track end is dropped")
             << smf({hex("00 90 3C 40 00 90 3C")}) << true << QStringList{"0:0:90 00 3C 40"};
         QTest::newRow("data byte with no status") << smf({hex("00 3C 40")}) << false << QStringList{};
+        QTest::newRow("data byte with no status after a good track")
+            << smf({hex("00 C0 01 00 FF 2F 00"), hex("00 3C 40")}) << false << QStringList{};
         QTest::newRow("header only") << header(1, 3, 96) << true << QStringList{};
         QTest::newRow("ends in a chunk header") << header(1, 0, 96) + QByteArray("MTrk\0\0", 6) << false
                                                 << QStringList{};
@@ -276,6 +278,8 @@ private slots:
         QCOMPARE(load(doc, file), loads);
         if (!loads) {
             QVERIFY(!doc.docError().isEmpty());
+            // A refused file leaves none of its tracks.
+            QVERIFY(doc.tracks().isEmpty());
             return;
         }
         QCOMPARE(events(doc), expected);

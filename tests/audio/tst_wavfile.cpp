@@ -129,6 +129,16 @@ void TestWavFile::refusals()
     QVERIFY(!loadBytes(doc, file));
     QTEST(doc.docError(), "error");
     QVERIFY(!doc.wave.isValid());
+    // Nothing of the refused file stays: not its chunks, nor the format it
+    // gave.
+    QVERIFY(doc.root.list.isEmpty());
+    QVERIFY(doc.loops.isEmpty());
+    QVERIFY(!doc.hasInstrument);
+    const AudioFormat before;
+    QCOMPARE(doc.wave.channels, before.channels);
+    QCOMPARE(doc.wave.bits, before.bits);
+    QCOMPARE(doc.wave.rate, before.rate);
+    QCOMPARE(doc.formatTag, 1);
 }
 
 // Integer PCM in the extensible form reads as plain PCM, and is stored as

@@ -1,12 +1,15 @@
 // A read that fails part-way fails the load, for every kind of file the
 // suite opens: the system refuses the first read of the file, one in the
-// middle or the last one (FaultyFiles.h), or a read comes back short as when
-// another program cuts the file. Each load is then refused with "Cannot read
+// middle or the last one (FaultyFiles.h), a read comes back short as when
+// another program cuts the file, or a read brings the bytes before a bad
+// block and the next one fails. Each load is then refused with "Cannot read
 // file", the file's path and the system's text, and leaves nothing of the
 // file behind. Each file is large enough to take several reads; a load
 // without a fault first counts them. The archive's own promises (zeros for
 // what was not read, no read after a refused one, past-the-end is no read
-// failure) and the whole-file reads are checked beside the table.
+// failure) and the whole-file reads are checked beside the table, and so are
+// paths that name no regular file (a pipe, a folder, a device), which are
+// refused at once instead of waiting for a writer.
 #include "AIFF_Document.h"
 #include "AKP_Document.h"
 #include "Archive.h"
@@ -32,8 +35,14 @@
 #include "XmlDocument.h"
 #include "XsDocuments.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -86,9 +95,16 @@ QByteArray bigWav()
                                 riffChunk("smpl", QByteArray(36, '\0')));
 }
 
+// Markers and a looped zone before the format, so that a failure after them
+// finds them read.
 QByteArray bigAiff()
 {
-    return formFile("AIFF", aiffComm(1, SoundFrames, 16, 44100) +
+    const QByteArray markers = be(2, 2) + be(1, 2) + be(10, 4) + QByteArray("\x01a", 2) + be(2, 2) +
+                               be(900, 4) + QByteArray("\x01b", 2);
+    const QByteArray zone = QByteArray("\x3E\x00\x28\x46\x05\x78", 6) + be(0, 2) + be(1, 2) + be(1, 2) +
+                            be(2, 2) + QByteArray(6, '\0');
+    return formFile("AIFF", formChunk("MARK", markers) + formChunk("INST", zone) +
+                                aiffComm(1, SoundFrames, 16, 44100) +
                                 formChunk("SSND", QByteArray(8, '\0') + sound(SoundFrames)) +
                                 formChunk("MARK", be(0, 2)));
 }
@@ -146,6 +162,23 @@ QByteArray bigIns()
     return text;
 }
 
+// Runs load on a thread of its own and gives whether it ended within a
+// bound far beyond what a refused open takes. One that waits for a pipe's
+// writer is let go when the bound has passed: the pipe's write end is
+// opened and closed again, so that the test fails instead of hanging.
+bool endsPromptly(const std::function<void()>& load, const QString& pipe)
+{
+    std::unique_ptr<QThread> thread(QThread::create(load));
+    thread->start();
+    if (thread->wait(QDeadlineTimer(20000)))
+        return true;
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+    thread->wait();
+    return false;
+}
+
 } // namespace failedreads
 
 Q_DECLARE_METATYPE(failedreads::Load)
@@ -169,6 +202,8 @@ private slots:
     void everyFormatRefusesAFailedRead();
     void archiveAfterAFailedRead();
     void wholeFileReads();
+    void noRegularFile_data();
+    void noRegularFile();
     void sampleImportShowsTheFailureOnce();
     void unreadableBankFileIsNotReplaced();
 };
@@ -199,13 +234,23 @@ void TestFailedReads::everyFormatRefusesAFailedRead_data()
     QList<std::tuple<QString, QString, Load>> formats;
 
     const QString wav = write(path(QStringLiteral("sound.wav")), bigWav());
-    formats.append({"WAV", wav, document([] { return std::make_unique<WAV_Document>(); }, wav, [](WAV_Document& d) {
-                        return d.wave.sampleLength() == 0 && d.loops.isEmpty() && d.root.list.isEmpty();
-                    })});
+    formats.append({"WAV", wav,
+                    document([] { return std::make_unique<WAV_Document>(); }, wav,
+                             [](WAV_Document& d) {
+                                 return d.wave.sampleLength() == 0 && d.loops.isEmpty() &&
+                                        d.root.list.isEmpty() && !d.hasInstrument;
+                             })});
     const QString aiff = write(path(QStringLiteral("sound.aiff")), bigAiff());
+    // The markers, the zone and its loop go with the sound.
     formats.append({"AIFF", aiff,
                     document([] { return std::make_unique<AIFF_Document>(); }, aiff,
-                             [](AIFF_Document& d) { return d.sample.sampleLength() == 0 && d.markers.isEmpty(); })});
+                             [](AIFF_Document& d) {
+                                 const Sample& s = d.sample;
+                                 return s.sampleLength() == 0 && d.markers.isEmpty() &&
+                                        s.loopMode == Sample::LoopOff && s.loopStart == 0 && s.loopEnd == 0 &&
+                                        s.rootKey == 60 && s.keyLow == 0 && s.keyHigh == 127 &&
+                                        s.velocityLow == 0 && s.velocityHigh == 127;
+                             })});
     if (QFile::exists(QString::fromLatin1(TimGM6mb))) {
         const QString sf2 = QString::fromLatin1(TimGM6mb);
         formats.append({"SF2", sf2, document([] { return std::make_unique<SF2_Document>(); }, sf2, [](SF2_Document& d) {
@@ -333,6 +378,13 @@ void TestFailedReads::everyFormatRefusesAFailedRead_data()
             QTest::newRow(row.constData()) << file << load << Middle << FaultyFiles::Short;
         }
     }
+    // A bad block within what a read asked: the read brings the bytes before
+    // it, and the error comes with the next read. It is the system's error,
+    // not a file that ended early.
+    for (const auto& [name, file, load] : formats) {
+        const QByteArray row = name.toUtf8() + ", a middle read in part, then refused";
+        QTest::newRow(row.constData()) << file << load << Middle << FaultyFiles::PartThenRefused;
+    }
 }
 
 void TestFailedReads::everyFormatRefusesAFailedRead()
@@ -355,7 +407,7 @@ void TestFailedReads::everyFormatRefusesAFailedRead()
     files.failRead(file, n, fault);
     const Outcome failed = load();
     QVERIFY(!failed.loaded);
-    const QString why = fault == FaultyFiles::Refused ? FaultyFiles::Reason : ReadFailure::endedEarly();
+    const QString why = fault == FaultyFiles::Short ? ReadFailure::endedEarly() : FaultyFiles::Reason;
     QCOMPARE(failed.error, QStringLiteral("Cannot read file\n\n%1\n\n%2").arg(GetCompactPath(file), why));
     QVERIFY(failed.empty);
     // The loads tell; nothing of them asks or shows anything.
@@ -417,7 +469,8 @@ void TestFailedReads::wholeFileReads()
     const int reads = files.reads(file);
     QCOMPARE(reads, int(bytes.size() / (64 * 1024)) + 2);
 
-    for (const FaultyFiles::Fault fault : {FaultyFiles::Refused, FaultyFiles::Short}) {
+    for (const FaultyFiles::Fault fault :
+         {FaultyFiles::Refused, FaultyFiles::Short, FaultyFiles::PartThenRefused}) {
         files.reset();
         files.failRead(file, 2, fault);
         ReadWatch outer;
@@ -431,7 +484,7 @@ void TestFailedReads::wholeFileReads()
         QCOMPARE(outer.failure().message(),
                  QStringLiteral("Cannot read file\n\n%1\n\n%2")
                      .arg(GetCompactPath(file),
-                          fault == FaultyFiles::Refused ? FaultyFiles::Reason : ReadFailure::endedEarly()));
+                          fault == FaultyFiles::Short ? ReadFailure::endedEarly() : FaultyFiles::Reason));
         Buffer buffer;
         files.reset();
         files.failRead(file, 1, fault);
@@ -443,6 +496,64 @@ void TestFailedReads::wholeFileReads()
     ReadWatch watch;
     QVERIFY(!ReadFileBytes(file, bytes.size() - 1, data));
     QVERIFY(!watch.failed());
+}
+
+void TestFailedReads::noRegularFile_data()
+{
+    using namespace failedreads;
+    QTest::addColumn<Load>("load");
+    QTest::addColumn<QString>("file"); // the path that is refused
+    QTest::addColumn<QString>("kind");
+
+    const auto pipe = [this](const QString& name) {
+        const QString fifo = path(name);
+        return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 ? fifo : QString();
+    };
+    const QString wavPipe = pipe(QStringLiteral("pipe.wav"));
+    const QString zonePipe = pipe(QStringLiteral("Piped.wav"));
+    const QString iniPipe = pipe(QStringLiteral("pipe.ini"));
+    QVERIFY(!wavPipe.isEmpty() && !zonePipe.isEmpty() && !iniPipe.isEmpty());
+    const QString akp = write(path(QStringLiteral("Piped.akp")), riffFile("APRG", keygroup("Piped")));
+
+    const auto wav = [](const QString& file) {
+        return Load([file] {
+            WAV_Document doc;
+            const bool loaded = doc.loadFile(file);
+            return Outcome{loaded, doc.docError(), doc.root.list.isEmpty() && doc.wave.sampleLength() == 0};
+        });
+    };
+    QTest::newRow("a pipe as a document") << wav(wavPipe) << wavPipe << "a pipe";
+    QTest::newRow("a pipe named by a program's zone") << Load([akp] {
+        AKP_Document doc;
+        const bool loaded = doc.loadFile(akp);
+        return Outcome{loaded, doc.docError(), doc.instruments.isEmpty()};
+    }) << zonePipe << "a pipe";
+    QTest::newRow("a pipe read in one piece") << Load([iniPipe] {
+        ReadWatch watch;
+        IniFile ini;
+        const bool loaded = ini.loadFile(iniPipe);
+        return Outcome{loaded, watch.failure().message(), ini.isEmpty()};
+    }) << iniPipe << "a pipe";
+    QTest::newRow("a folder as a document") << wav(m_dir.path()) << m_dir.path() << "a folder";
+    QTest::newRow("a device as a document") << wav(QStringLiteral("/dev/null")) << "/dev/null"
+                                            << "a device";
+}
+
+void TestFailedReads::noRegularFile()
+{
+    using namespace failedreads;
+    QFETCH(Load, load);
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+
+    ScriptedPrompts prompts;
+    Outcome outcome;
+    QVERIFY2(endsPromptly([&] { outcome = load(); }, file), "the load waited for the pipe's writer");
+    QVERIFY(!outcome.loaded);
+    QCOMPARE(outcome.error, QStringLiteral("Cannot read file\n\n%1\n\nIt is not a regular file: it is %2")
+                                .arg(GetCompactPath(file), kind));
+    QVERIFY(outcome.empty);
+    QCOMPARE(prompts.calls().size(), 0);
 }
 
 void TestFailedReads::sampleImportShowsTheFailureOnce()

@@ -10,10 +10,13 @@ QString keyOf(const QString& path)
     return QFileInfo(path).absoluteFilePath();
 }
 
-class FaultyFile : public QFile
+class FaultyFile : public ReadOnlyFile
 {
 public:
-    FaultyFile(const QString& path, FaultyFiles* files) : QFile(path), m_files(files), m_key(keyOf(path)) {}
+    FaultyFile(const QString& path, FaultyFiles* files)
+        : ReadOnlyFile(path), m_files(files), m_key(keyOf(path))
+    {
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -21,20 +24,26 @@ protected:
         if (m_ended)
             return 0;
         const std::optional<FaultyFiles::Fault> fault = m_files->countRead(m_key);
-        if (!fault)
-            return QFile::readData(data, maxSize);
-        if (*fault == FaultyFiles::Refused) {
+        if (m_badBlock || (fault && *fault == FaultyFiles::Refused)) {
+            m_badBlock = false;
             setErrorString(FaultyFiles::Reason);
             return -1;
         }
-        m_ended = true;
-        return QFile::readData(data, maxSize / 2);
+        if (!fault)
+            return QFile::readData(data, maxSize);
+        if (*fault == FaultyFiles::Short) {
+            m_ended = true;
+            return QFile::readData(data, maxSize / 2);
+        }
+        m_badBlock = true;
+        return QFile::readData(data, qMax<qint64>(1, maxSize / 2));
     }
 
 private:
     FaultyFiles* m_files;
     QString m_key;
-    bool m_ended = false; // a short read was made: the file ends there
+    bool m_ended = false;    // a short read was made: the file ends there
+    bool m_badBlock = false; // a part was read: the next read fails
 };
 
 } // namespace
@@ -82,6 +91,6 @@ std::optional<FaultyFiles::Fault> FaultyFiles::countRead(const QString& key)
 std::unique_ptr<QFile> FaultyFiles::openForReading(const QString& path)
 {
     auto file = std::make_unique<FaultyFile>(path, this);
-    file->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    file->openRegular();
     return file;
 }

@@ -1,7 +1,9 @@
 // The tests' file opener (FileOpener.h): it counts the reads of every file it
 // opens, and makes a chosen read of a chosen file fail as a disk or a share
-// that went away would refuse it, or come back short as a file that another
-// program cut while it was read would.
+// that went away would refuse it, come back short as a file that another
+// program cut while it was read would, or bring the bytes before a bad block
+// and fail at the next read. It opens as the system's opener does
+// (ReadOnlyFile): a pipe or a folder is refused the same way.
 //
 // Reads are counted per file, over all of its openings since the opener was
 // made (or reset): a load that opens its file twice, or opens other files
@@ -24,9 +26,13 @@ class FaultyFiles : public FileOpener
 public:
     enum Fault
     {
-        Refused, // the read fails with Reason
-        Short    // the read brings half of what was asked, and every later
-                 // read of that opening nothing, as at the end of the file
+        Refused,        // the read fails with Reason
+        Short,          // the read brings half of what was asked, and every
+                        // later read of that opening nothing, as at the end
+                        // of the file
+        PartThenRefused // the read brings half of what was asked (one byte
+                        // at least), and the next read of that opening fails
+                        // with Reason: a bad block within what was asked
     };
     // The system's text of a refused read.
     static const QString Reason;

@@ -4,6 +4,12 @@
 #include "AudioFixtures.h"
 #include "Buffer.h"
 
+#include <QFile>
+
+#include <unistd.h>
+
+#include <functional>
+
 namespace HostileFiles {
 
 using namespace AudioFixtures;
@@ -94,17 +100,47 @@ QByteArray ManyMarkersAiff(int instruments)
                                 formChunk("SSND", QByteArray(8, '\0') + TinySound));
 }
 
-QByteArray SharedSoundAkp(int keygroups)
+// The program of that many keygroups, keygroup k naming the sound of
+// soundOf(k).
+QByteArray programOf(int keygroups, const std::function<QByteArray(int)>& soundOf)
 {
     QByteArray groups;
     for (int k = 0; k < keygroups; ++k) {
         const char key = char(k % 128);
         const QByteArray location = QByteArray(4, '\0') + key + key + QByteArray(10, '\0');
-        const QByteArray zone = QByteArray(2, '\0') + QByteArray(SharedSoundName).leftJustified(32, '\0') +
-                                "\x01\x7F" + QByteArray(12, '\0');
+        const QByteArray zone =
+            QByteArray(2, '\0') + soundOf(k).leftJustified(32, '\0') + "\x01\x7F" + QByteArray(12, '\0');
         groups += riffChunk("kgrp", riffChunk("kloc", location) + riffChunk("zone", zone));
     }
     return riffFile("APRG", groups);
+}
+
+QByteArray SharedSoundAkp(int keygroups)
+{
+    return programOf(keygroups, [](int) { return QByteArray(SharedSoundName); });
+}
+
+QByteArray LinkedSoundsAkp(int keygroups)
+{
+    return programOf(keygroups, [](int k) { return LinkedSoundName(k).toLatin1(); });
+}
+
+QString LinkedSoundName(int k)
+{
+    return QLatin1String(SharedSoundName) + QString::number(k);
+}
+
+bool LinkSounds(const QString& folder, int count)
+{
+    const QByteArray first =
+        QFile::encodeName(folder + QLatin1Char('/') + LinkedSoundName(0) + QStringLiteral(".wav"));
+    for (int k = 1; k < count; ++k) {
+        const QString link = folder + QLatin1Char('/') + LinkedSoundName(k) + QStringLiteral(".wav");
+        QFile::remove(link); // made by an earlier run
+        if (::link(first.constData(), QFile::encodeName(link).constData()) != 0)
+            return false;
+    }
+    return true;
 }
 
 QByteArray SharedSoundWav()

@@ -54,6 +54,15 @@ QByteArray SharedSoundWav();
 constexpr char SharedSoundName[] = "Shared";
 constexpr int SharedSoundFrames = 512 * 1024;
 
+// The same program, keygroup k naming the sound LinkedSoundName(k): each a
+// hard link of one file, which no path tells from another file.
+QByteArray LinkedSoundsAkp(int keygroups);
+QString LinkedSoundName(int k); // "Shared0", "Shared1", ...
+// Makes the sounds of LinkedSoundName(1) .. (count - 1) in folder hard links
+// of the one of LinkedSoundName(0), with ".wav", in place of any file of
+// those names; false when one cannot be made.
+bool LinkSounds(const QString& folder, int count);
+
 // A DLS bank of one pool wave of TinySoundFrames frames, then that many
 // empty chunks, then one instrument "Hostile" of one region linking the
 // wave.
