@@ -180,10 +180,12 @@ void quitWhenIdle()
     whenIdle(0, pending, [] { QCoreApplication::quit(); });
 }
 
-// The close of the program's window asked for (closeAsked), made once the
-// work is over, as the user's close would be made then.
+// Asks for the close of the program's window (closeAsked): work with
+// Cancel stops, and the close is made once the work is over, as the user's
+// close would be made then.
 void closeWhenIdle()
 {
+    closeAsked = true;
     static bool pending = false;
     whenIdle(0, pending, [] {
         closeAsked = false;
@@ -268,7 +270,6 @@ void CloseProgramWindow()
             break;
         last = modal;
     }
-    closeAsked = true;
     closeWhenIdle();
 }
 
@@ -342,10 +343,8 @@ void ProgressDlg::takeHeldInput()
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     // What those events queued in turn: a close the window system reported.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (held.closeSeen) {
-        closeAsked = true;
+    if (held.closeSeen)
         closeWhenIdle();
-    }
 }
 
 void ProgressDlg::message(const QString& text)

@@ -139,8 +139,6 @@ bool SysexSignal::requestBulkDump(unsigned int address, BulkDump& target, int ti
         return false;
     if (!awaitCancelledAnswers(true, address)) {
         target.clear();
-        init();
-        noteOutcome(false, false, true);
         return false;
     }
 
@@ -169,11 +167,8 @@ int SysexSignal::requestParameter(MidiParam param, int timeoutMs)
         return -1;
     if (!admit())
         return -1;
-    if (!awaitCancelledAnswers(false, param.address())) {
-        init();
-        noteOutcome(false, false, true);
+    if (!awaitCancelledAnswers(false, param.address()))
         return -1;
-    }
     {
         QMutexLocker lock(&m_lock);
         m_param = param;
@@ -265,16 +260,23 @@ bool SysexSignal::awaitCancelledAnswers(bool bulk, unsigned int address)
         }
         if (remainingMs <= 0)
             return true;
-        m_awaiting = {bulk, address, 0, QDeadlineTimer()};
         m_awaitingNotes = true;
+        m_awaitingBulk = bulk;
+        m_awaitingAddress = address;
     }
     // The signal is armed since occupy(); the last of those answers clears it.
     bool stopped = false;
     wait(int(remainingMs), &stopped);
-    QMutexLocker lock(&m_lock);
-    m_awaitingNotes = false;
-    // Armed again, for the request's own answer.
-    signal(true);
+    {
+        QMutexLocker lock(&m_lock);
+        m_awaitingNotes = false;
+        // Armed again, for the request's own answer.
+        signal(true);
+    }
+    if (stopped) {
+        init();
+        noteOutcome(false, false, true);
+    }
     return !stopped;
 }
 
@@ -295,7 +297,7 @@ bool SysexSignal::takeNote(bool bulk, unsigned int address, Sysex* opening)
             m_abandoned.removeAt(i);
             // A request waits for the answers to the same question to be in.
             const auto same = [&](const Abandoned& n) { return n.bulk == bulk && n.address == answered; };
-            if (m_awaitingNotes && m_awaiting.bulk == bulk && m_awaiting.address == answered &&
+            if (m_awaitingNotes && m_awaitingBulk == bulk && m_awaitingAddress == answered &&
                 std::none_of(m_abandoned.cbegin(), m_abandoned.cend(), same))
                 signal(false);
             return true;

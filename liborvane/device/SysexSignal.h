@@ -95,7 +95,9 @@ private:
     // Before a request for a block (bulk) or a value asks: while a cancelled
     // request for the same one may still be answered, waits until its answer
     // is in or its time is up. False when the caller's watch stopped the
-    // wait; nothing has been asked then. The request holds the signal.
+    // wait; nothing has been asked then, and the signal is freed with the
+    // outcome noted, as admit() leaves a refusal. The request holds the
+    // signal.
     bool awaitCancelledAnswers(bool bulk, unsigned int address);
     // Waits for the armed reply, then disarms it; the request keeps the signal
     // until its init(). True when the reply came, even if it came just as the
@@ -121,11 +123,11 @@ private:
     // Cancelled requests whose answers are still to come, oldest first:
     // added by the requesting thread, taken by the receive thread.
     QList<Abandoned> m_abandoned;
-    // What awaitCancelledAnswers waits for, while it waits (its bulk and
-    // address): the receive thread clears the signal once the last answer
-    // for it is in.
-    Abandoned m_awaiting;
+    // What awaitCancelledAnswers waits for, while it waits: the receive
+    // thread clears the signal once the last answer for it is in.
     bool m_awaitingNotes = false;
+    bool m_awaitingBulk = false;
+    unsigned int m_awaitingAddress = 0;
     // A cancelled block whose messages are coming in now: dropped through
     // its last, each one renewing the time its rest is awaited.
     bool m_dropping = false;
