@@ -265,7 +265,8 @@ Patch MidiEditorWindow::selectedPatch()
 
 Task_ReceiveBanks* MidiEditorWindow::receiveBanks(const BankSet& banks, bool setMode)
 {
-    if (banks.ridevPatchesCount() == 0)
+    // A close may come in while the bank dialog ends: the program is ending.
+    if (banks.ridevPatchesCount() == 0 || wasClosed())
         return nullptr;
     banksJob = Task_ReceiveBanks::receiveBanks(this, banks, setMode, [this]() { onBanksReceived(); });
     return banksJob;

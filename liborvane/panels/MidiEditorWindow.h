@@ -100,8 +100,8 @@ public:
     // it ended. Closing the window during the job (the program is ending)
     // hides it, stops the job and waits for it, and onBanksReceived then runs
     // before the close returns, so that the instrument is left in the mode
-    // the editor found. Nothing starts for banks without patches. The job,
-    // or null when none started.
+    // the editor found. Nothing starts for banks without patches, nor once
+    // the window has closed. The job, or null when none started.
     Task_ReceiveBanks* receiveBanks(const BankSet& banks, bool setMode);
     // A receiveBanks job ended (completed, cancelled or failed) and the names
     // it took are stored; also once the window has closed. Nothing here.

@@ -126,6 +126,12 @@ private slots:
             << 4 << QKeySequence(QStringLiteral("Alt+S, V")) << voices << banks << false << false << 3;
         QTest::newRow("VeskPerf ended, Read User Banks > Voices")
             << 2 << QKeySequence(QStringLiteral("Alt+S, R, V")) << voices << banks << true << false << 1;
+        // The same in the half second before the job's window shows, once
+        // the job has asked for its first patch.
+        QTest::newRow("VeskPerf closed before the job's window, Read User Banks > Voices")
+            << 2 << QKeySequence(QStringLiteral("Alt+S, R, V")) << voices << banks << false << true << 1;
+        QTest::newRow("VeskPerf ended before the job's window, Read User Banks > Voices")
+            << 2 << QKeySequence(QStringLiteral("Alt+S, R, V")) << voices << banks << true << true << 1;
         // The desktop's SIGTERM while the edit buffer is read again (F5).
         const QKeySequence receive(Qt::Key_F5);
         const QString reading = QStringLiteral("Receive");
@@ -143,6 +149,8 @@ private slots:
             << 0 << receive << QString() << reading << false << true << -1;
         QTest::newRow("VeskPerf closed at once, Receive")
             << 2 << receive << QString() << reading << false << true << -1;
+        QTest::newRow("VeskVoice ended at once, Receive")
+            << 0 << receive << QString() << reading << true << true << -1;
     }
 
     void endsInTheMiddleOfWork()
@@ -160,9 +168,11 @@ private slots:
         c.work = work;
         c.terminate = terminate;
         c.atOnce = atOnce;
-        // The read's own request may go out after the close: both come at
-        // once.
-        if (atOnce)
+        // A job is acted on once it has asked for its first patch; the
+        // read's own request may go out after the action: both come at once.
+        if (atOnce && !dialog.isEmpty())
+            c.actOnSent = "F0 43 20 7F 00";
+        else if (atOnce)
             c.sentOnClosing.append("F0 43 20 7F 00 0E");
         if (mode >= 0) {
             // The mode parameter set, as the instrument's parameter change.
@@ -172,10 +182,8 @@ private slots:
         qint64 endMs = -1;
         CheckEnding(desk, sim, c, &endMs);
         if (!QTest::currentTestFailed())
-            qInfo("%s ended %lld ms after the %s", Editors[editor].name, endMs,
-                  terminate ? "SIGTERM"
-                  : atOnce  ? "close at once"
-                            : "close");
+            qInfo("%s ended %lld ms after the %s%s", Editors[editor].name, endMs,
+                  terminate ? "SIGTERM" : "close", atOnce ? ", before the work's window" : "");
     }
 
     // The desktop's SIGTERM while a mix is saved over its files: the save

@@ -169,12 +169,24 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     QVERIFY2(settle(desk, sim, process), qPrintable(desk.windowsOf(process)));
 
     QVERIFY(sim.command("fault bulk drop"));
+    const qint64 typedAt = MonotonicMs();
     QVERIFY(desk.desk().type(main.id, c.keys));
     quint32 dialog = 0;
     if (!c.dialog.isEmpty()) {
         dialog = desk.waitForWindow(process, c.dialog).id;
         QVERIFY2(dialog, qPrintable(c.dialog + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
         QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
+    }
+    if (!c.actOnSent.isEmpty()) {
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QList<SimConsole::Received> sent = sim.receivedAfter(typedAt);
+                         return std::any_of(sent.cbegin(), sent.cend(), [&c](const SimConsole::Received& r) {
+                             return r.bytes.startsWith(c.actOnSent);
+                         });
+                     },
+                     EndMs),
+                 qPrintable(desk.windowsOf(process)));
     }
     if (!c.atOnce) {
         const XDesk::Window work = desk.waitForWindow(process, c.work, false, dialog);

@@ -87,6 +87,10 @@ struct EndingCase
     // The action comes right after the keys, before the work's window
     // shows, rather than once it has shown.
     bool atOnce = false;
+    // With atOnce: the action waits until the instrument has got a message
+    // that begins so (the work has begun, its window is still due); "" for
+    // none.
+    QByteArray actOnSent;
     // What the program sends on purpose as its window closes, by how the
     // messages begin (hex, "F0 43 10 7F 00 37"); anything else that comes
     // after the action fails the case.
