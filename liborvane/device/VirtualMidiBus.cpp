@@ -2,6 +2,7 @@
 
 #include "MidiReceiveThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -36,6 +37,8 @@ struct VirtualMidiBus::Impl
         bool alive = true; // false once removed or reset; its ports are dead then
         int openStatus = MidiStatusOk;
         bool sendFails = false;
+        bool keepsOrder = false;
+        Clock::time_point lastDue; // of the last packet injected on a source
         QList<QByteArray> sent;
         Responder responder;
         std::vector<std::shared_ptr<Connection>> connections;
@@ -393,13 +396,27 @@ bool VirtualMidiBus::setSendFailure(int destination, bool fail)
     return true;
 }
 
+bool VirtualMidiBus::setKeepsOrder(int source, bool keeps)
+{
+    std::lock_guard lock(d->mutex);
+    const auto e = d->at(MidiEndpointKind::Source, source);
+    if (!e)
+        return false;
+    e->keepsOrder = keeps;
+    return true;
+}
+
 bool VirtualMidiBus::inject(int source, const QList<QByteArray>& packets, int delayMs)
 {
     std::lock_guard lock(d->mutex);
     const auto e = d->at(MidiEndpointKind::Source, source);
     if (!e)
         return false;
-    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(qMax(0, delayMs));
+    Clock::time_point due = Clock::now() + std::chrono::milliseconds(qMax(0, delayMs));
+    // Due together, the earlier injected goes first.
+    if (e->keepsOrder)
+        due = std::max(due, e->lastDue);
+    e->lastDue = due;
     for (const QByteArray& packet : packets)
         d->enqueueLocked(e, packet, due, false);
     return true;

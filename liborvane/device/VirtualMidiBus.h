@@ -63,12 +63,18 @@ public:
     void setClientFailure(int status);
     bool setOpenFailure(MidiEndpointKind kind, int index, int status);
     bool setSendFailure(int destination, bool fail);
+    // A source that keeps its order is one cable: a packet injected on it is
+    // never delivered before one injected on it earlier, whatever their
+    // delays. False for an unknown source.
+    bool setKeepsOrder(int source, bool keeps);
     // The largest message a send takes, as a system with a limit has one;
     // MidiNoSizeLimit (the default) for none.
     void setMaxMessageSize(int size);
 
     // Delivers packets, in order and each as one packet, to every port open on
     // the source, after delayMs milliseconds. False for an unknown source.
+    // Packets of another call pass them when due earlier, unless the source
+    // keeps its order.
     bool inject(int source, const QList<QByteArray>& packets, int delayMs = 0);
     bool inject(int source, const QByteArray& packet, int delayMs = 0)
     {

@@ -182,6 +182,16 @@ private slots:
         // blocking it while the reply comes in.
         QVERIFY(owner.lastThread() != nullptr);
         QVERIFY(owner.lastThread() != QThread::currentThread());
+
+        // A source that is one cable lets nothing pass what it holds back.
+        QVERIFY(bus->setKeepsOrder(src, true));
+        timer.restart();
+        bus->inject(src, busHex("90 04 04"), 80);
+        bus->inject(src, {busHex("90 05 05"), busHex("90 06 06")});
+        QVERIFY(bus->waitIdle());
+        QVERIFY(timer.elapsed() >= 80);
+        QCOMPARE(owner.events().mid(3), (QStringList{"90 04 04", "90 05 05", "90 06 06"}));
+        QVERIFY(!bus->setKeepsOrder(src + 1, true));
     }
 
     void responderAnswersOnASource()

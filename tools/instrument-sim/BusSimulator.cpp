@@ -9,6 +9,10 @@ BusSimulator::BusSimulator(VirtualMidiBus& bus, const QString& name, const Optio
 {
     m_destination = bus.addDestination(name);
     m_source = bus.addSource(name);
+    // The wire hands over each packet with its delay, measured when it was
+    // scheduled; the bus measures from the moment it takes the packet. A
+    // reply held back must still hold back the ones after it, as on a cable.
+    bus.setKeepsOrder(m_source, true);
     const int source = m_source;
     VirtualMidiBus* b = &bus;
     m_sim = std::make_shared<Simulator>(

@@ -103,7 +103,10 @@ public:
 
     void add(const QByteArray& packet, int delayMs)
     {
-        m_queue.emplace(m_clock.elapsed() + delayMs, packet);
+        // The delay was measured when the wire scheduled the packet, a little
+        // before now: a packet held back still holds back the ones after it.
+        m_lastDue = qMax(m_clock.elapsed() + delayMs, m_lastDue);
+        m_queue.emplace(m_lastDue, packet);
         flush();
     }
 
@@ -131,6 +134,7 @@ private:
     // Due time (ms) -> packet; packets due at the same time keep the order
     // in which they were added.
     std::multimap<qint64, QByteArray> m_queue;
+    qint64 m_lastDue = 0;
 };
 
 // The MIDI system the ports go on: the one --api names, else the suite's
