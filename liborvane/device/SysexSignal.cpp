@@ -235,7 +235,7 @@ bool SysexSignal::OnData(Sysex* message)
 
 void SysexSignal::abandon()
 {
-    m_abandoned.removeIf([](const Abandoned& a) { return a.until.hasExpired(); });
+    forgetExpiredNotes();
     if (m_dump && !m_dump->isEmpty()) {
         // Its answer is coming in already: the rest of it goes.
         m_dropping = true;
@@ -248,12 +248,17 @@ void SysexSignal::abandon()
     }
 }
 
+void SysexSignal::forgetExpiredNotes()
+{
+    m_abandoned.removeIf([](const Abandoned& a) { return a.until.hasExpired(); });
+}
+
 bool SysexSignal::awaitCancelledAnswers(bool bulk, unsigned int address)
 {
     qint64 remainingMs = 0;
     {
         QMutexLocker lock(&m_lock);
-        m_abandoned.removeIf([](const Abandoned& a) { return a.until.hasExpired(); });
+        forgetExpiredNotes();
         for (const Abandoned& a : std::as_const(m_abandoned)) {
             if (a.bulk == bulk && a.address == address)
                 remainingMs = qMax(remainingMs, a.until.remainingTime());
@@ -282,7 +287,7 @@ bool SysexSignal::awaitCancelledAnswers(bool bulk, unsigned int address)
 
 bool SysexSignal::takeNote(bool bulk, unsigned int address, Sysex* opening)
 {
-    m_abandoned.removeIf([](const Abandoned& a) { return a.until.hasExpired(); });
+    forgetExpiredNotes();
     for (qsizetype i = 0; i < m_abandoned.size(); ++i) {
         const Abandoned& a = m_abandoned.at(i);
         if (a.bulk != bulk)

@@ -85,6 +85,9 @@ private:
     // Notes what the armed request asked for, as it was cancelled; the
     // caller holds m_lock.
     void abandon();
+    // Drops the notes whose answers can no longer come; the caller holds
+    // m_lock.
+    void forgetExpiredNotes();
     // Takes the message off the line when it belongs to the answer of a
     // cancelled request; the caller holds m_lock.
     bool dropAbandoned(Sysex* message);
