@@ -6,6 +6,7 @@
 #include "WaitWatch.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -88,16 +89,44 @@ void SysexSignal::disarm()
     m_idPort = nullptr;
     m_answered = false;
     m_block = 0;
+    m_wholeBlock = false;
     m_timeoutMs = 0;
+    m_doubtful = false;
+    m_again = false;
 }
+
+namespace {
+int msLeft(const QDeadlineTimer& deadline)
+{
+    return int(qBound(qint64(0), deadline.remainingTime(), qint64(INT_MAX)));
+}
+} // namespace
 
 bool SysexSignal::finish(int timeoutMs, bool& stopped)
 {
-    wait(timeoutMs, &stopped);
-    bool answered;
-    {
+    int waitMs = timeoutMs;
+    for (;;) {
+        wait(waitMs, &stopped);
         QMutexLocker lock(&m_lock);
-        answered = m_answered;
+        if (!stopped && m_doubtful && !m_listenUntil.hasExpired()) {
+            // Armed again, for a second copy.
+            signal(true);
+            waitMs = msLeft(m_listenUntil);
+            continue;
+        }
+        if (!stopped && m_again && !m_answered && !m_until.hasExpired()) {
+            // The second copy began while the first was in doubt: its rest.
+            waitMs = msLeft(m_until);
+            continue;
+        }
+        const bool bulk = m_dump != nullptr;
+        if (!stopped && m_doubtful) {
+            // No second copy came: the one in hand was the request's own,
+            // and the cancelled request's answer will not come.
+            removeNote(bulk, bulk ? m_block : m_param.address());
+            m_doubtful = false;
+        }
+        const bool answered = m_answered && !m_doubtful;
         if (stopped && !answered)
             abandon();
         // The result fields are read by the caller before init() runs again;
@@ -105,8 +134,8 @@ bool SysexSignal::finish(int timeoutMs, bool& stopped)
         m_idPending = false;
         m_dump = nullptr;
         m_param.reset();
+        return answered;
     }
-    return answered;
 }
 
 MidiInPort* SysexSignal::requestId(MidiOutPort* out, int timeoutMs)
@@ -149,6 +178,7 @@ bool SysexSignal::requestBulkDump(unsigned int address, BulkDump& target, int ti
         m_block = address;
         m_timeoutMs = timeoutMs;
         m_until = QDeadlineTimer(timeoutMs);
+        m_lateUntil = QDeadlineTimer(LateAnswerMs);
     }
     m_device->bulkRequest(address);
 
@@ -174,6 +204,7 @@ int SysexSignal::requestParameter(MidiParam param, int timeoutMs)
         m_param = param;
         m_timeoutMs = timeoutMs;
         m_until = QDeadlineTimer(timeoutMs);
+        m_lateUntil = QDeadlineTimer(LateAnswerMs);
     }
     m_device->paramRequest(param);
 
@@ -209,12 +240,15 @@ bool SysexSignal::OnData(Sysex* message)
     if (!message)
         return false;
     QMutexLocker lock(&m_lock);
-    if (m_param.hasAddress() && !m_answered && message->address() == m_param.address()) {
+    if (m_param.hasAddress() && message->address() == m_param.address() && (!m_answered || m_doubtful)) {
+        if (m_answered)
+            secondCopy(false, m_param.address());
         m_value = message->getParameterData(m_param);
-        m_answered = true;
-        signal(false);
+        answered(false, m_param.address());
         return true;
     }
+    if (m_dump && m_doubtful && m_device->opensBulkReply(m_block, message))
+        secondCopy(true, m_block);
     if (dropAbandoned(message))
         return true;
     // Once the block's last message is in, what follows (a second copy of the
@@ -223,34 +257,86 @@ bool SysexSignal::OnData(Sysex* message)
     // disarmed.
     if (!m_dump || m_answered || !message->isValid() || !message->isBulkDump())
         return false;
+    if (m_dump->isEmpty())
+        m_wholeBlock = m_device->opensBulkReply(m_block, message);
     m_dump->addNew(message, m_device);
-    if (message->isLastOfBulk()) {
-        m_answered = true;
-        signal(false);
-    }
+    if (message->isLastOfBulk())
+        answered(true, m_block);
     return true;
 }
 
 // --- answers of cancelled requests -----------------------------------------------
 
+void SysexSignal::answered(bool bulk, unsigned int address)
+{
+    m_answered = true;
+    // Only a whole block of the one asked for can be a copy of another
+    // request's answer.
+    m_doubtful = (!bulk || m_wholeBlock) && hasNote(bulk, address);
+    if (m_doubtful)
+        m_listenUntil = QDeadlineTimer(ListenMs);
+    signal(false);
+}
+
+void SysexSignal::secondCopy(bool bulk, unsigned int address)
+{
+    removeNote(bulk, address);
+    m_doubtful = false;
+    m_answered = false;
+    m_again = true;
+    m_until = QDeadlineTimer(m_timeoutMs);
+    if (bulk)
+        m_dump->clear();
+}
+
 void SysexSignal::abandon()
 {
     forgetExpiredNotes();
-    if (m_dump && !m_dump->isEmpty()) {
+    if (m_doubtful) {
+        // Of the two answers to the same question one is in, and the other
+        // is still to come: the open note stands for it, from now on for as
+        // long as this request's own would.
+        const bool bulk = m_dump != nullptr;
+        const unsigned int address = bulk ? m_block : m_param.address();
+        removeNote(bulk, address);
+        m_abandoned.append({bulk, address, m_timeoutMs, m_until, m_lateUntil});
+    } else if (m_dump && !m_dump->isEmpty()) {
         // Its answer is coming in already: the rest of it goes.
         m_dropping = true;
         m_droppingMs = m_timeoutMs;
         m_droppingUntil = QDeadlineTimer(m_timeoutMs);
     } else if (m_dump) {
-        m_abandoned.append({true, m_block, m_timeoutMs, m_until});
+        m_abandoned.append({true, m_block, m_timeoutMs, m_until, m_lateUntil});
     } else if (m_param.hasAddress()) {
-        m_abandoned.append({false, m_param.address(), m_timeoutMs, m_until});
+        m_abandoned.append({false, m_param.address(), m_timeoutMs, m_until, m_lateUntil});
     }
 }
 
 void SysexSignal::forgetExpiredNotes()
 {
-    m_abandoned.removeIf([](const Abandoned& a) { return a.until.hasExpired(); });
+    m_abandoned.removeIf([this](const Abandoned& a) {
+        if (!a.until.hasExpired())
+            return false;
+        // Its answer may yet come first to the request asking the same.
+        const bool askedAgain =
+            a.bulk ? m_dump && a.address == m_block : m_param.hasAddress() && a.address == m_param.address();
+        return !askedAgain;
+    });
+}
+
+bool SysexSignal::hasNote(bool bulk, unsigned int address) const
+{
+    return std::any_of(m_abandoned.cbegin(), m_abandoned.cend(),
+                       [&](const Abandoned& a) { return a.bulk == bulk && a.address == address; });
+}
+
+void SysexSignal::removeNote(bool bulk, unsigned int address)
+{
+    const auto note = std::find_if(m_abandoned.begin(), m_abandoned.end(), [&](const Abandoned& a) {
+        return a.bulk == bulk && a.address == address;
+    });
+    if (note != m_abandoned.end())
+        m_abandoned.erase(note);
 }
 
 bool SysexSignal::awaitCancelledAnswers(bool bulk, unsigned int address)
@@ -261,7 +347,7 @@ bool SysexSignal::awaitCancelledAnswers(bool bulk, unsigned int address)
         forgetExpiredNotes();
         for (const Abandoned& a : std::as_const(m_abandoned)) {
             if (a.bulk == bulk && a.address == address)
-                remainingMs = qMax(remainingMs, a.until.remainingTime());
+                remainingMs = qMax(remainingMs, a.due.remainingTime());
         }
         if (remainingMs <= 0)
             return true;

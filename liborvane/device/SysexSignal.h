@@ -27,16 +27,24 @@ class Sysex;
 // So the request leaves a note of what it asked for, and its answer is taken
 // off the line and dropped when it comes: a parameter's value, or a block
 // from its first message (as the instrument tells it, opensBulkReply)
-// through its last. A note lasts as long as its request would have waited.
-// A request that only timed out leaves none: its late answer takes the
+// through its last. A slow instrument may answer long after the request
+// would have given up, so a note is kept for LateAnswerMs from its sending,
+// and for as long as a request for the same block or value is out. A
+// request that only timed out leaves none: its late answer takes the
 // ordinary way to the clients.
 //
 // The instrument answers in the order it was asked, and the answer to a
 // cancelled request tells nothing of what the next request for the same
 // block or value would be told (the user may have changed the voice
 // meanwhile). Such a request therefore waits, watched as its own wait is,
-// until the cancelled one's answer has come and gone, or its time is up,
-// and only then asks.
+// until the cancelled one's answer has come and gone, or the cancelled
+// request's own time is up, and only then asks. An instrument that never
+// answered the cancelled request (another mode, switched off) costs it no
+// more than that. One that answers later still sends the old answer first
+// and the new one right after it: so when the request's block or value has
+// come while a note for it is still open, the request listens on for
+// ListenMs. A second copy then is its own answer, and the first goes with
+// the note; when none comes, the first was its own, and the note goes.
 class SysexSignal : public MySignal
 {
 public:
@@ -62,14 +70,24 @@ public:
     bool OnData(Sysex* message);
 
 private:
-    // What a cancelled request asked for, until its answer has come or its
-    // time is up.
+    // How long after its sending the answer of a cancelled request is still
+    // told from other messages, and dropped.
+    static constexpr int LateAnswerMs = 15000;
+    // How long a request whose answer came while the answer of a cancelled
+    // request for the same block or value was still awaited listens for a
+    // second copy: the instrument sends its answers one right after the
+    // other.
+    static constexpr int ListenMs = 1000;
+
+    // What a cancelled request asked for, until its answer has come or can
+    // no longer come.
     struct Abandoned
     {
         bool bulk = false;        // a block, else a parameter
         unsigned int address = 0; // the block as bulkRequest takes it, or the parameter's
         int timeoutMs = 0;        // the request's own time
-        QDeadlineTimer until;     // that time, from its sending
+        QDeadlineTimer due;       // that time, from its sending: a request for the same waits that long
+        QDeadlineTimer until;     // LateAnswerMs from its sending
     };
 
     // Clears what is awaited; the caller holds m_lock. The occupation of the
@@ -85,9 +103,24 @@ private:
     // Notes what the armed request asked for, as it was cancelled; the
     // caller holds m_lock.
     void abandon();
-    // Drops the notes whose answers can no longer come; the caller holds
-    // m_lock.
+    // Drops the notes whose answers can no longer come, but those of the
+    // armed request's own block or value; the caller holds m_lock.
     void forgetExpiredNotes();
+    // Whether a note of the block (bulk) or parameter at address is open;
+    // the caller holds m_lock.
+    bool hasNote(bool bulk, unsigned int address) const;
+    // Removes the oldest note of the block or parameter at address; the
+    // caller holds m_lock.
+    void removeNote(bool bulk, unsigned int address);
+    // The armed request's block or value is in whole (m_answered): it may be
+    // the answer of a cancelled request for the same while a note of it is
+    // open, and the request listens on for a second copy. The caller holds
+    // m_lock.
+    void answered(bool bulk, unsigned int address);
+    // A second copy of the armed request's block or value begins: the first
+    // was a cancelled request's answer and goes with its note. The caller
+    // holds m_lock.
+    void secondCopy(bool bulk, unsigned int address);
     // Takes the message off the line when it belongs to the answer of a
     // cancelled request; the caller holds m_lock.
     bool dropAbandoned(Sysex* message);
@@ -102,9 +135,10 @@ private:
     // outcome noted, as admit() leaves a refusal. The request holds the
     // signal.
     bool awaitCancelledAnswers(bool bulk, unsigned int address);
-    // Waits for the armed reply, then disarms it; the request keeps the signal
-    // until its init(). True when the reply came, even if it came just as the
-    // time ran out; stopped tells that the thread's watch ended the wait.
+    // Waits for the armed reply, and for a second copy while it is in
+    // doubt, then disarms it; the request keeps the signal until its init().
+    // True when the reply came, even if it came just as the time ran out;
+    // stopped tells that the thread's watch ended the wait.
     bool finish(int timeoutMs, bool& stopped);
 
     MidiDevice* const m_device;
@@ -121,8 +155,16 @@ private:
     MidiInPort* m_idPort = nullptr; // where the accepted identity reply came
     bool m_answered = false;        // the awaited reply is in
     unsigned int m_block = 0;       // the block the armed bulk request asked for
+    bool m_wholeBlock = false;      // m_dump began with the opening of m_block
     int m_timeoutMs = 0;            // how long the armed request waits
-    QDeadlineTimer m_until;         // when it gives up, from its sending
+    QDeadlineTimer m_until;         // when it gives up, from its sending or a second copy's start
+    // The reply in hand may be a cancelled request's answer: a note for the
+    // same block or value was open when it came whole. Until m_listenUntil,
+    // a second copy replaces it.
+    bool m_doubtful = false;
+    QDeadlineTimer m_listenUntil;
+    bool m_again = false;       // a second copy is coming in
+    QDeadlineTimer m_lateUntil; // LateAnswerMs from the armed request's sending
     // Cancelled requests whose answers are still to come, oldest first:
     // added by the requesting thread, taken by the receive thread.
     QList<Abandoned> m_abandoned;

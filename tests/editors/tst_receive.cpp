@@ -177,19 +177,26 @@ private slots:
     void askedAgainAfterACancel_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("another voice on the instrument, Receive again") << "panel";
-        QTest::newRow("another voice selected in the editor") << "editor";
-        QTest::newRow("unanswered in Performance mode, Receive again in Voice mode") << "mode";
+        QTest::addColumn<int>("lateMs"); // the read's own time is 3 s
+        QTest::newRow("another voice on the instrument, Receive again") << "panel" << 1500;
+        QTest::newRow("another voice selected in the editor") << "editor" << 1500;
+        QTest::newRow("unanswered in Performance mode, Receive again in Voice mode") << "mode" << -1;
+        QTest::newRow("answered after the read's time, another voice on the instrument, Receive again")
+            << "panel" << 3300;
+        QTest::newRow("answered after the read's time, another voice selected in the editor")
+            << "editor" << 3300;
     }
 
     // The instrument answers in the order it was asked. A read cancelled
     // while it takes its time (or goes unanswered in another mode), the
     // voice changed, and the edit buffer read again: the cancelled read's
-    // answer, if it comes, goes nowhere, and the panels show the voice now on
-    // the instrument, without a question.
+    // answer, if it comes, goes nowhere, also when it comes after the read's
+    // own time, and the panels show the voice now on the instrument, without
+    // a question.
     void askedAgainAfterACancel()
     {
         QFETCH(QString, change);
+        QFETCH(int, lateMs);
         const unsigned int editBuffer = Wire::kind(QStringLiteral("voice")).editBuffer;
         Wire::answerFor(sim(), QStringLiteral("voice"));
         auto window = Wire::build(*rig, QStringLiteral("voice"));
@@ -204,7 +211,7 @@ private slots:
         if (change == QLatin1String("mode"))
             sim()->selectMode(Sim::PerformanceMode);
         else
-            sim()->setFault(Sim::BulkReply, Sim::Fault::Delay, 1500, 1);
+            sim()->setFault(Sim::BulkReply, Sim::Fault::Delay, lateMs, 1);
         auto seen = cancelWhenShown();
         window->MidiReceive();
         QVERIFY(seen->found && seen->canceled);

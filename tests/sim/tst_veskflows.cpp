@@ -423,6 +423,87 @@ private slots:
         QCOMPARE(client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());
     }
 
+    void answerLaterThanItsTime_data()
+    {
+        QTest::addColumn<QString>("asked"); // "block", "another block" or "value"
+        QTest::addColumn<int>("lateMs");    // when the cancelled request is answered; -1 never
+        QTest::newRow("the same block, answered after its time") << "block" << 3000;
+        QTest::newRow("the same block, answered 10 s late") << "block" << 10000;
+        QTest::newRow("the same block, never answered") << "block" << -1;
+        QTest::newRow("another block, answered after its time") << "another block" << 3000;
+        QTest::newRow("a value, answered after its time") << "value" << 3000;
+        QTest::newRow("a value, never answered") << "value" << -1;
+    }
+
+    // The instrument answers in the order it was asked, however late. A
+    // request cancelled, its time over, the patch changed on the instrument
+    // and the same block (or value, or another block) asked again: the old
+    // answer, when it comes first, goes nowhere, and the new request gets
+    // the instrument's present data. Nothing reaches the clients.
+    void answerLaterThanItsTime()
+    {
+        QFETCH(QString, asked);
+        QFETCH(int, lateMs);
+        // The cancelled request's own time, as an editor's: long enough for
+        // the Cancel to come first on a loaded machine.
+        constexpr int CancelledMs = 2000;
+        start();
+        device->setModeByType(0);
+        const bool value = asked == QLatin1String("value");
+        const MidiParam category(0x40700C, 1, false, false);
+        device->paramChange(category, 5);
+        QVERIFY(bus->waitIdle(VeskFlowAnswerMs));
+        RecordingClient client(device.get());
+        const Sim::ReplyKind kind = value ? Sim::ParameterReply : Sim::BulkReply;
+        if (lateMs < 0)
+            (*sim)->setFault(kind, Sim::Fault::Drop, -1, 1);
+        else
+            (*sim)->setFault(kind, Sim::Fault::Delay, lateMs, 1);
+
+        MidiDevice::SyncOutcome outcome = MidiDevice::SyncNone;
+        BulkDump first;
+        TestJob job([&] {
+            if (value)
+                device->syncParamRequest(category, CancelledMs);
+            else
+                device->syncEditBufferRequest(0, first, CancelledMs);
+            outcome = MidiDevice::lastSyncOutcome();
+        });
+        QVERIFY(job.startNonGui());
+        const auto asks = [&] {
+            const Sim::Instrument::Counters c = (*sim)->counters();
+            return value ? c.parameterRequests : c.bulkRequests;
+        };
+        QTRY_COMPARE(asks(), 1);
+        job.cancel();
+        QVERIFY(job.wait(VeskFlowAnswerMs));
+        QCOMPARE(outcome, MidiDevice::SyncCanceled);
+
+        // The instrument's data changes before the next request asks.
+        const int secondTimeMs = qMax(lateMs, 0) + VeskFlowAnswerMs;
+        if (value) {
+            (*sim)->editParameter(0x40700C, QByteArray(1, 9));
+            QCOMPARE(device->syncParamRequest(category, secondTimeMs), 9);
+        } else if (asked == QLatin1String("block")) {
+            (*sim)->selectPatch(0x3F08, 5);
+            BulkDump dump;
+            QVERIFY2(device->syncEditBufferRequest(0, dump, secondTimeMs),
+                     qPrintable(device->transferError()));
+            QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
+        } else {
+            BulkDump dump;
+            QVERIFY2(device->syncPatchRequest(Patch(0x3F08, 5), dump, false),
+                     qPrintable(device->transferError()));
+            QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
+        }
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncAnswered);
+        QVERIFY(Waiting::deliverAll(*bus));
+        // Neither answer: no dump, and no value but the one the panel set.
+        const QStringList reached = client.texts(RecordingClient::Event::Sysex, SourceDev);
+        QCOMPARE(reached.filter(QStringLiteral("F0 43 00 7F 00")), QStringList());
+        QCOMPARE(reached.filter(QStringLiteral("F0 43 10 7F 00 40 70 0C 05")), QStringList());
+    }
+
     // Answers no instrument of ours gives, checked all the same: a block of
     // the wrong size, one the type does not have, one twice, two out of
     // order, several missing.
