@@ -67,13 +67,26 @@ bool ReadOnlyFile::openRegular()
     // Without O_NONBLOCK a pipe's open waits until a writer opens it, which
     // may be never. What was opened is looked at on the descriptor: the path
     // may name something else by now.
+    const auto refuse = [this](mode_t mode) {
+        const ReadFailure failure = ReadFailure::of(m_path, ReadFailure::notRegularFile(kindOf(mode)));
+        setErrorString(failure.reason);
+        ReadWatch::report(failure);
+        return false;
+    };
     const QByteArray name = QFile::encodeName(m_path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info;
     if (fd < 0) {
-        setErrorString(qt_error_string(errno));
+        const int openError = errno;
+        // Some of what is no file cannot be opened at all: a socket (and a
+        // device without its driver) fails with ENXIO, whose text says
+        // nothing to the user. The path, looked at now, tells what it is;
+        // looking never waits.
+        if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            return refuse(info.st_mode);
+        setErrorString(qt_error_string(openError));
         return false;
     }
-    struct stat info;
     if (::fstat(fd, &info) != 0) {
         setErrorString(qt_error_string(errno));
         ::close(fd);
@@ -81,11 +94,7 @@ bool ReadOnlyFile::openRegular()
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        const ReadFailure failure =
-            ReadFailure::of(m_path, ReadFailure::notRegularFile(kindOf(info.st_mode)));
-        setErrorString(failure.reason);
-        ReadWatch::report(failure);
-        return false;
+        return refuse(info.st_mode);
     }
     // The flag means nothing to a regular file's reads; it goes all the
     // same, so that the descriptor is an ordinary one.

@@ -15,6 +15,8 @@
 // which opens without waiting and looks at what it opened (not at the path,
 // which another program may change in between); such a file is refused as
 // a failed read, with the reason "It is not a regular file: it is a pipe".
+// A socket cannot be opened at all: when the open fails, the path is looked
+// at, and what is there but no regular file is refused the same way.
 //
 // A read the system refuses, or reading that finds the end before the
 // bytes the file held when it was opened, is a ReadFailure. It is not the

@@ -108,7 +108,9 @@ bool PlgBoards::readBoard(const QString& path, IniFile& board, QString* name, QS
     QString why;
     const IniSection* plg = nullptr;
     ReadWatch read;
-    if (!QFileInfo(path).isFile()) {
+    // A pipe, a device, a folder or a socket is there: the opener refuses
+    // it, naming what it is.
+    if (!QFileInfo::exists(path)) {
         why = QStringLiteral("File not found\n\n%1").arg(QDir::toNativeSeparators(path));
     } else if (!board.loadFile(path, IniFile::Verbatim)) {
         why = read.failed() ? read.failure().message()

@@ -214,11 +214,13 @@ void MidiEditorWindow::openFile(const QString& path)
     const QString shown = GetCompactPath(path, -1);
     const QFileInfo info(path);
     QByteArray bytes;
-    if (!info.isFile() || !info.isReadable()) {
+    // What is there but no file to read (a pipe, a folder, a socket) is
+    // refused by the opener, which names what it is.
+    if (!info.exists()) {
         error(this, VarArgs::format("File not found\n\n%s", shown));
         return;
     }
-    if (info.size() > MaxSysexFileSize) {
+    if (info.isFile() && info.size() > MaxSysexFileSize) {
         error(this,
               VarArgs::format("Illegal file\n\n%s\n\nThe file is too large for a patch file (%d KB at most).",
                               shown, int(MaxSysexFileSize / 1024)));
@@ -227,7 +229,7 @@ void MidiEditorWindow::openFile(const QString& path)
     ReadWatch read;
     if (!ReadFileBytes(path, MaxSysexFileSize, bytes)) {
         error(this,
-              read.failed() ? read.failure().message() : VarArgs::format("File not found\n\n%s", shown));
+              read.failed() ? read.failure().message() : VarArgs::format("Cannot open file\n\n%s", shown));
         return;
     }
     QString why = sysexFileError(bytes);

@@ -9,7 +9,8 @@
 // what was not read, no read after a refused one, past-the-end is no read
 // failure) and the whole-file reads are checked beside the table, and so are
 // paths that name no regular file (a pipe, a folder, a device), which are
-// refused at once instead of waiting for a writer.
+// refused at once instead of waiting for a writer, and a socket, which
+// cannot be opened at all: each is named for what it is.
 #include "AIFF_Document.h"
 #include "AKP_Document.h"
 #include "Archive.h"
@@ -22,6 +23,7 @@
 #include "LibraryGenerator.h"
 #include "MIDI_Document.h"
 #include "NativeFileBuilder.h"
+#include "NoRegularFiles.h"
 #include "Paths.h"
 #include "PlgBoards.h"
 #include "Profile.h"
@@ -41,7 +43,6 @@
 #include <QThread>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -505,15 +506,17 @@ void TestFailedReads::noRegularFile_data()
     QTest::addColumn<QString>("file"); // the path that is refused
     QTest::addColumn<QString>("kind");
 
-    const auto pipe = [this](const QString& name) {
-        const QString fifo = path(name);
-        return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 ? fifo : QString();
-    };
-    const QString wavPipe = pipe(QStringLiteral("pipe.wav"));
-    const QString zonePipe = pipe(QStringLiteral("Piped.wav"));
-    const QString iniPipe = pipe(QStringLiteral("pipe.ini"));
+    const QString wavPipe = NoRegularFiles::makePipe(path(QStringLiteral("pipe.wav")));
+    const QString zonePipe = NoRegularFiles::makePipe(path(QStringLiteral("Piped.wav")));
+    const QString iniPipe = NoRegularFiles::makePipe(path(QStringLiteral("pipe.ini")));
     QVERIFY(!wavPipe.isEmpty() && !zonePipe.isEmpty() && !iniPipe.isEmpty());
-    const QString akp = write(path(QStringLiteral("Piped.akp")), riffFile("APRG", keygroup("Piped")));
+    // A socket cannot be opened at all, not even without waiting: the open
+    // fails before there is anything to look at.
+    const QString socket = NoRegularFiles::makeSocket(path(QStringLiteral("socket")));
+    const QString zoneSocket = NoRegularFiles::makeSocket(path(QStringLiteral("Socket.wav")));
+    QVERIFY(!socket.isEmpty() && !zoneSocket.isEmpty());
+    const QString piped = write(path(QStringLiteral("Piped.akp")), riffFile("APRG", keygroup("Piped")));
+    const QString socketed = write(path(QStringLiteral("Socket.akp")), riffFile("APRG", keygroup("Socket")));
 
     const auto wav = [](const QString& file) {
         return Load([file] {
@@ -522,21 +525,68 @@ void TestFailedReads::noRegularFile_data()
             return Outcome{loaded, doc.docError(), doc.root.list.isEmpty() && doc.wave.sampleLength() == 0};
         });
     };
+    const auto program = [](const QString& akp) {
+        return Load([akp] {
+            AKP_Document doc;
+            const bool loaded = doc.loadFile(akp);
+            return Outcome{loaded, doc.docError(), doc.instruments.isEmpty()};
+        });
+    };
+    // The readers of a file in one piece that give no text of their own:
+    // the watch of their reads tells why.
+    const auto watched = [](const QString& file, std::function<bool(const QString&)> load) {
+        return Load([file, load] {
+            ReadWatch watch;
+            const bool loaded = load(file);
+            return Outcome{loaded, watch.failure().message(), !loaded};
+        });
+    };
+    const auto ini = [watched](const QString& file) {
+        return watched(file, [](const QString& file) {
+            IniFile ini;
+            return ini.loadFile(file) || !ini.isEmpty();
+        });
+    };
+    const auto board = [](const QString& file) {
+        return Load([file] {
+            IniFile loaded;
+            QString error;
+            const bool read = PlgBoards::readBoard(file, loaded, nullptr, &error);
+            return Outcome{read, error, loaded.isEmpty()};
+        });
+    };
+
     QTest::newRow("a pipe as a document") << wav(wavPipe) << wavPipe << "a pipe";
-    QTest::newRow("a pipe named by a program's zone") << Load([akp] {
-        AKP_Document doc;
-        const bool loaded = doc.loadFile(akp);
-        return Outcome{loaded, doc.docError(), doc.instruments.isEmpty()};
-    }) << zonePipe << "a pipe";
-    QTest::newRow("a pipe read in one piece") << Load([iniPipe] {
-        ReadWatch watch;
-        IniFile ini;
-        const bool loaded = ini.loadFile(iniPipe);
-        return Outcome{loaded, watch.failure().message(), ini.isEmpty()};
-    }) << iniPipe << "a pipe";
+    QTest::newRow("a pipe named by a program's zone") << program(piped) << zonePipe << "a pipe";
+    QTest::newRow("a pipe read in one piece") << ini(iniPipe) << iniPipe << "a pipe";
     QTest::newRow("a folder as a document") << wav(m_dir.path()) << m_dir.path() << "a folder";
     QTest::newRow("a device as a document") << wav(QStringLiteral("/dev/null")) << "/dev/null"
                                             << "a device";
+
+    QTest::newRow("a socket as a document") << wav(socket) << socket << "a socket";
+    QTest::newRow("a socket named by a program's zone") << program(socketed) << zoneSocket << "a socket";
+    QTest::newRow("a socket read in one piece") << ini(socket) << socket << "a socket";
+    Vesk* device = m_device.get();
+    QTest::newRow("a socket as a sysex file") << watched(socket, [device](const QString& file) {
+        BulkDump dump;
+        return dump.fromFile(file, device) || !dump.isEmpty();
+    }) << socket << "a socket";
+    QTest::newRow("a socket as instrument definitions") << watched(socket, [](const QString& file) {
+        Vesk definedDevice;
+        return definedDevice.loadInsFile(file, QStringLiteral("Big Model"));
+    }) << socket << "a socket";
+    QTest::newRow("a socket as a panel layout") << Load([socket] {
+        XmlDocument doc;
+        const bool loaded = doc.loadFile(socket);
+        return Outcome{loaded, doc.errorString(), !loaded};
+    }) << socket << "a socket";
+
+    // The board reader says "File not found" only of a path where nothing is.
+    QTest::newRow("a pipe as a board") << board(iniPipe) << iniPipe << "a pipe";
+    QTest::newRow("a folder as a board") << board(m_dir.path()) << m_dir.path() << "a folder";
+    QTest::newRow("a device as a board") << board(QStringLiteral("/dev/null")) << "/dev/null"
+                                         << "a device";
+    QTest::newRow("a socket as a board") << board(socket) << socket << "a socket";
 }
 
 void TestFailedReads::noRegularFile()

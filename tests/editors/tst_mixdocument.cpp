@@ -9,6 +9,7 @@
 #include "MidiEdit.h"
 #include "MidiCheckBox.h"
 #include "MixParts.h"
+#include "NoRegularFiles.h"
 #include "ProgressDlg.h"
 #include "ProgressWindows.h"
 #include "Prompts.h"
@@ -328,6 +329,8 @@ private slots:
         QTest::newRow("too large") << QByteArray(MixFile::MaxSize + 1, char(0xF7)) << "Illegal file";
         QTest::newRow("missing") << QByteArray("<missing>") << "File not found";
         QTest::newRow("unreadable") << QByteArray("<unreadable>") << "Cannot read file";
+        // There, but no file to read: it is named for what it is.
+        QTest::newRow("a socket") << QByteArray("<socket>") << "Cannot read file";
     }
 
     void openRefusesWhatIsNoMix()
@@ -338,7 +341,9 @@ private slots:
         QVERIFY(saveSong());
         const QStringList before = state();
         const QString path = file(QStringLiteral("other.mix"));
-        if (bytes != "<missing>")
+        if (bytes == "<socket>")
+            QVERIFY(!NoRegularFiles::makeSocket(path).isEmpty());
+        else if (bytes != "<missing>")
             QVERIFY(writeAll(path, bytes));
         std::optional<FaultyFiles> faulty;
         if (bytes == "<unreadable>") {
@@ -356,6 +361,9 @@ private slots:
         QCOMPARE(sim().counters().bulkDumps, counters.bulkDumps);
         QCOMPARE(sim().counters().storeAll, counters.storeAll);
         QCOMPARE(window->recentFiles().contains(path), message != QLatin1String("File not found"));
+        if (bytes == "<socket>")
+            QVERIFY(prompts->last(Kind::Error)
+                        .text.endsWith(ReadFailure::notRegularFile(QStringLiteral("a socket"))));
     }
 
     void openAcceptsAMixWithTrailingBytesAndNoCompanion()

@@ -16,6 +16,7 @@
 #include "MidiPatchEdit.h"
 #include "MidiString.h"
 #include "MidiTabCtrl.h"
+#include "NoRegularFiles.h"
 #include "Panel.h"
 #include "Paths.h"
 #include "Profile.h"
@@ -466,6 +467,17 @@ private slots:
         window->openFile(unreadable);
         QCOMPARE(scripted.last(ScriptedPrompts::Kind::Error).text,
                  QStringLiteral("Cannot read file\n\n%1\n\n%2").arg(GetCompactPath(unreadable), FaultyFiles::Reason));
+
+        // There, but no file to read: named for what it is, never "not found".
+        const QString pipe = NoRegularFiles::makePipe(dir.filePath(QStringLiteral("pipe.syx")));
+        const QString socket = NoRegularFiles::makeSocket(dir.filePath(QStringLiteral("socket.syx")));
+        QVERIFY(!pipe.isEmpty() && !socket.isEmpty());
+        for (const auto& [path, kind] :
+             {std::pair{pipe, "a pipe"}, {socket, "a socket"}, {dir.path(), "a folder"}}) {
+            window->openFile(path);
+            QCOMPARE(scripted.last(ScriptedPrompts::Kind::Error).text,
+                     ReadFailure::of(path, ReadFailure::notRegularFile(QString::fromLatin1(kind))).message());
+        }
         QCOMPARE(window->count(QStringLiteral("receive")), 0);
     }
 
