@@ -101,6 +101,11 @@ void MidiEditorWindow::OnConnect()
         reportMidiSystem();
         return;
     }
+    // The desktop's session has asked the program to end (its notice may
+    // come in just after this one): the close follows, and the instrument
+    // is asked nothing more meanwhile.
+    if (Application::isEndAsked())
+        return;
     initDevice();
     MidiReceive();
     if (firstConnection) {
