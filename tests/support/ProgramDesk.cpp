@@ -275,6 +275,9 @@ void CheckEndingWhileStarting(ProgramDesk& desk, SimConsole& sim, const EndingCa
     QVERIFY(sim.command("log on"));
     for (const QByteArray& line : c.instrument)
         QVERIFY(sim.command(line));
+    // Another start of the program holds its instance name: this start
+    // waits for it before it makes anything, its splash and window
+    // included, and the session's end comes in that wait.
     QLockFile otherStart(Instance::socketName(QStringLiteral("Tamsel"), c.title) + QStringLiteral(".lock"));
     QVERIFY2(otherStart.tryLock(0), "the program's instance name is taken");
     Started first;
