@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "MainWindow.h"
 #include "ProgressDlg.h"
 #include "Prompts.h"
 
@@ -13,6 +14,7 @@
 #include <QSplashScreen>
 #include <QStringList>
 
+#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,44 +37,108 @@ QString& programImagePrefix()
 // The signal handler writes to [0]; the GUI thread reads [1].
 int terminationPipe[2] = {-1, -1};
 
+// The session asked the program to end and the event loop has not taken the
+// request in yet: set by the signal handler, cleared on the GUI thread.
+std::atomic<bool> endAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read and written by a signal handler");
+
+// The GUI thread runs the program's event loop (Application::run); GUI
+// thread only.
+bool loopRunning = false;
+
 void onTerminationSignal(int)
 {
+    endAsked = true;
     const char byte = 1;
-    // Async-signal-safe; a full pipe already holds a quit.
+    // Async-signal-safe, and never blocking: a full pipe already holds a quit.
     [[maybe_unused]] const ssize_t written = ::write(terminationPipe[0], &byte, 1);
 }
 
-} // namespace
-
-Application::Application(int& argc, char** argv) : QApplication(argc, argv)
-{
-    watchTerminationSignals();
-}
-
-void Application::watchTerminationSignals()
+// Catches SIGTERM and SIGINT from here on; once per process. Runs before
+// Qt's application object is made, which takes a while (the display's
+// connection, the plugins): a signal meanwhile would end the process on the
+// spot, its settings and instance socket left behind.
+int& catchTermination(int& argc)
 {
     if (terminationPipe[0] != -1)
-        return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminationPipe) != 0) {
+        return argc;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, terminationPipe) != 0) {
         terminationPipe[0] = terminationPipe[1] = -1;
-        return;
+        return argc;
     }
-    auto* notifier = new QSocketNotifier(terminationPipe[1], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, []() {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(terminationPipe[1], &byte, 1);
-        // The session ending is the user's close of the program's window:
-        // the same question to save, and the work under way left running
-        // when it is answered Cancel. Qt's quit would close every window
-        // first, a job's window among them, which cancels its job.
-        CloseProgramWindow();
-    });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    return argc;
+}
+
+// While the program starts: a wait on the instrument (or on another start)
+// ends once the session has asked the program to end, as by Cancel. It runs
+// no events: the start-up has no window to keep painted.
+class StartWatch : public WaitWatch
+{
+public:
+    bool stopWaiting() override { return endAsked; }
+};
+
+StartWatch startWatch;
+
+} // namespace
+
+Application::Application(int& argc, char** argv)
+    : QApplication(catchTermination(argc), argv), m_starting(std::make_unique<WaitWatch::Scope>(&startWatch))
+{
+    if (terminationPipe[1] == -1)
+        return;
+    auto* notifier = new QSocketNotifier(terminationPipe[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, []() {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(terminationPipe[1], &byte, 1);
+        // Before the loop runs (the splash runs the events once), the
+        // start-up takes the request in itself: Qt's quit would be lost.
+        if (!loopRunning)
+            return;
+        endAsked = false;
+        // The session ending is the user's close of the program's window:
+        // the same question to save, and the work under way left running
+        // when it is answered Cancel. Qt's quit would close every window
+        // first, a job's window among them, which cancels its job.
+        CloseProgramWindow();
+    });
+}
+
+bool Application::isEndAsked()
+{
+    return endAsked;
+}
+
+int Application::run()
+{
+    if (endAsked && endStart())
+        return 0;
+    endAsked = false;
+    m_starting.reset();
+    loopRunning = true;
+    const int result = exec();
+    loopRunning = false;
+    return result;
+}
+
+bool Application::endStart()
+{
+    closeSplash();
+    // As the user's close: the settings are written, and a question may
+    // keep the program.
+    if (MainWindow* window = MainWindow::programWindow()) {
+        if (!window->close())
+            return false;
+    }
+    // No loop will delete what was left to it (the splash among it).
+    sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
 }
 
 Application::~Application() = default;

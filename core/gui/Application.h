@@ -13,14 +13,26 @@
 // desktop session asks what the close asks and writes its settings. One that
 // comes while an operation holds the GUI thread stops the operation, and the
 // window closes once it is over.
+//
+// One that comes while the program starts, from the application object's
+// construction until its event loop runs (run), is kept (isEndAsked): Qt's
+// quit is lost before the loop runs, and the window to close may not exist
+// yet. Until then a wait watch is in force on the GUI thread that says stop
+// once the end is asked, so that a wait made by the start-up ends as by
+// Cancel and a request made after it sends nothing; the start-up makes
+// nothing more that would talk to the instrument, and run() ends the
+// program in place of its loop.
 #pragma once
 
 #include "Profile.h"
+#include "WaitWatch.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QString>
+
+#include <memory>
 
 class Application : public QApplication, public Profile
 {
@@ -33,6 +45,19 @@ public:
     // The running Application, or null when the program's application object
     // is of another class (or there is none yet).
     static Application* instance();
+
+    // Whether the desktop's session asked the program to end and the event
+    // loop has not taken the request in yet: the whole start-up, and a
+    // moment in the loop while the GUI thread is held.
+    static bool isEndAsked();
+
+    // The program's event loop, as exec(), and its result. When the end was
+    // asked while the program started, the splash closes, the program's
+    // window (when made) closes as the user's close closes it, writing its
+    // settings, and 0 returns without the loop. A window that refuses the
+    // close (a question answered Cancel) keeps the program running, as for a
+    // SIGTERM that comes later.
+    int run();
 
     // Records the program's identity (for example "Vesk ES Voice Editor",
     // "Tamsel", "2.8.0"), which names its settings store. Call it first.
@@ -73,7 +98,13 @@ public:
     static bool writeProfileFont(const QString& section, const QString& key, const QFont& value);
 
 private:
-    void watchTerminationSignals();
+    // Ends the start the session asked to end; false when the program's
+    // window refused its close.
+    static bool endStart();
+
+    // The start's wait watch in force, from construction until run() enters
+    // the loop; GUI thread only.
+    std::unique_ptr<WaitWatch::Scope> m_starting;
 };
 
 // Gives the window the program's icon number id: the image "icon<id>.png"

@@ -1,9 +1,11 @@
 #include "Instance.h"
 
 #include "MainWindow.h"
+#include "MySignal.h"
 #include "Profile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -21,6 +23,7 @@ namespace {
 constexpr int ConnectMs = 1000;
 constexpr int WriteMs = 3000;
 constexpr int LockMs = 5000;
+constexpr int LockPollMs = 50;
 // A probe of a local socket: it answers at once or not at all.
 constexpr int ProbeMs = 100;
 // A file path is far shorter; a peer that announces more is not one of ours.
@@ -178,9 +181,13 @@ bool IsApplicationRunning()
         return false;
     const QString name = Instance::socketName();
     // Finding no instance and claiming the name is one step: two starts at
-    // once would otherwise both take the name.
+    // once would otherwise both take the name. The other start holds it a
+    // moment; the wait for it is a watched one (Pause), so that a start the
+    // desktop's session ends meanwhile waits no longer.
     QLockFile lock(name + QStringLiteral(".lock"));
-    lock.tryLock(LockMs);
+    const QDeadlineTimer lockTime(LockMs);
+    while (!lock.tryLock(0) && !lockTime.hasExpired() && Pause(LockPollMs)) {
+    }
 
     auto* socket = new QLocalSocket;
     socket->connectToServer(name);

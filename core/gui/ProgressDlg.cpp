@@ -1,5 +1,6 @@
 #include "ProgressDlg.h"
 
+#include "Application.h"
 #include "MainWindow.h"
 #include "Prompts.h"
 
@@ -17,6 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <functional>
@@ -144,8 +148,9 @@ protected:
 namespace {
 
 // The longest the window system is waited for as the input held until a
-// window of work shows is taken in.
-constexpr int HeldInputMs = 250;
+// window of work shows is taken in: its answer comes within a round trip,
+// but a loaded machine may take its time.
+constexpr int HeldInputMs = 5000;
 
 // ProgressDlgs alive: the work of the outermost is not over before none is.
 int liveProgress = 0;
@@ -198,29 +203,14 @@ void closeWhenIdle()
 
 // While a window of work is about to show: the input left aside until then
 // goes nowhere, as it would once the modal window shows, but a close of the
-// program's window is kept (closeAsked) rather than dropped. It also notes
-// whether the window system has delivered an event of its own meanwhile.
-class HeldInput : public QObject, public QAbstractNativeEventFilter
+// program's window is kept (closeAsked) rather than dropped. On X the show
+// watch takes that close before Qt sees it.
+class HeldInput : public QObject
 {
 public:
-    HeldInput()
-    {
-        qApp->installEventFilter(this);
-        qApp->installNativeEventFilter(this);
-    }
-    ~HeldInput() override
-    {
-        qApp->removeNativeEventFilter(this);
-        qApp->removeEventFilter(this);
-    }
+    HeldInput() { qApp->installEventFilter(this); }
+    ~HeldInput() override { qApp->removeEventFilter(this); }
     bool closeSeen = false;
-    bool windowSystemSeen = false;
-
-    bool nativeEventFilter(const QByteArray&, void*, qintptr*) override
-    {
-        windowSystemSeen = true;
-        return false;
-    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -238,6 +228,124 @@ protected:
                event->type() == QEvent::Shortcut;
     }
 };
+
+// The X atoms the map watch reads and writes; interned once, on the
+// display's connection.
+struct XAtoms
+{
+    xcb_atom_t protocols = XCB_ATOM_NONE;    // WM_PROTOCOLS, the window manager's requests
+    xcb_atom_t deleteWindow = XCB_ATOM_NONE; // WM_DELETE_WINDOW, the user's close among them
+    xcb_atom_t marker = XCB_ATOM_NONE;       // our own property, changed to mark a moment
+};
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+} // namespace
+
+// On X, from before a window of work with Cancel shows until the window
+// system tells that it is on the screen (its MapNotify): the user's close of
+// the program's window that comes meanwhile is kept (closeWhenIdle) and
+// taken off the line. Qt would drop it once the modal window shows, and a
+// window manager maps a window a while after it was asked to: a close the
+// user made before seeing the window comes in that while, before the map.
+// X delivers in order, so whatever was sent before the MapNotify is seen
+// here. Closes that come once the window is on the screen are refused, as
+// for every window behind a modal one.
+class MapWatch : public QAbstractNativeEventFilter
+{
+public:
+    // Null when the program does not run on X.
+    static std::unique_ptr<MapWatch> make(QWidget* window)
+    {
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection)
+            return nullptr;
+        static const XAtoms atoms = {internAtom(connection, "WM_PROTOCOLS"),
+                                     internAtom(connection, "WM_DELETE_WINDOW"),
+                                     internAtom(connection, "_ORVANE_SYNC")};
+        if (atoms.protocols == XCB_ATOM_NONE || atoms.deleteWindow == XCB_ATOM_NONE ||
+            atoms.marker == XCB_ATOM_NONE)
+            return nullptr;
+        return std::unique_ptr<MapWatch>(new MapWatch(connection, atoms, window));
+    }
+    ~MapWatch() override { qApp->removeNativeEventFilter(this); }
+
+    // Runs the events until every close the window system sent so far has
+    // been seen: it changes a property of the window of work (made now,
+    // not shown) and waits for the display's notice of that change, which
+    // comes after all it sent before. Bounded by boundMs.
+    void takeDelivered(int boundMs)
+    {
+        const xcb_window_t window = xcb_window_t(m_window->winId());
+        const quint32 value = ++m_markers;
+        m_markerSeen = false;
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_atoms.marker, XCB_ATOM_CARDINAL,
+                            32, 1, &value);
+        xcb_flush(m_connection);
+        // Wakes the wait below if the notice never comes.
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.start(boundMs);
+        while (!m_markerSeen && bound.isActive())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (m_mapped || !m_window || eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        // The top bit tells an event another client sent, as the window
+        // manager sends its requests.
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (notice->window == m_window->internalWinId() && notice->atom == m_atoms.marker)
+                m_markerSeen = true;
+            return false;
+        }
+        case XCB_MAP_NOTIFY:
+            if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == m_window->internalWinId())
+                m_mapped = true;
+            return false;
+        case XCB_CLIENT_MESSAGE: {
+            const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            const QWidget* program = MainWindow::programWindow();
+            if (!program || request->window != program->internalWinId() || request->format != 32 ||
+                request->type != m_atoms.protocols || request->data.data32[0] != m_atoms.deleteWindow)
+                return false;
+            closeWhenIdle();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    MapWatch(xcb_connection_t* connection, const XAtoms& atoms, QWidget* window)
+        : m_connection(connection), m_atoms(atoms), m_window(window)
+    {
+        qApp->installNativeEventFilter(this);
+    }
+
+    xcb_connection_t* const m_connection;
+    const XAtoms m_atoms;
+    const QPointer<QWidget> m_window; // the window of work
+    quint32 m_markers = 0;            // markers sent, the last one's value
+    bool m_markerSeen = false;        // the display's notice of the last marker came
+    bool m_mapped = false;            // the window of work is on the screen: the watch is over
+};
+
+namespace {
 
 // The window work's progress belongs to: the program's, else (a test's bare
 // widgets) the active one, but not another job's window, which goes when
@@ -284,8 +392,10 @@ ProgressDlg::ProgressDlg(QWidget* parent, const QString& title, int steps, int s
     if (options & Cancelable)
         onCancel = [] {}; // the window keeps the flag; wasCanceled() reads it
     m_window = new ProgressWindow(parent, title, steps, start, std::move(onCancel));
-    if (options & Cancelable)
+    if (options & Cancelable) {
         m_window->setWindowModality(Qt::ApplicationModal);
+        m_mapWatch = MapWatch::make(m_window);
+    }
     m_clock.start();
     if (!(options & Delayed))
         m_window->showNow();
@@ -298,6 +408,7 @@ ProgressDlg::ProgressDlg(const QString& title, int steps, int start, int options
 
 ProgressDlg::~ProgressDlg()
 {
+    m_mapWatch.reset();
     delete m_window;
     --liveProgress;
     // The request stopped the work; the work's window may have refused to
@@ -326,21 +437,13 @@ void ProgressDlg::takeHeldInput()
 {
     HeldInput held;
     // X keeps the input held back in a queue of its own, read again only
-    // once another of its events comes in: making the window, and naming it
-    // again, brings some.
-    const bool ownQueue = QGuiApplication::platformName() == QLatin1String("xcb");
-    if (ownQueue) {
-        m_window->winId();
-        const QString title = m_window->windowTitle();
-        m_window->setWindowTitle(title + QLatin1Char(' '));
-        m_window->setWindowTitle(title);
-    }
-    QTimer bound;
-    bound.setSingleShot(true);
-    bound.start(HeldInputMs);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    while (ownQueue && !held.windowSystemSeen && bound.isActive())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // once another of its events comes in; and what the window manager sent
+    // just now may not have come in yet. The map watch waits for a notice
+    // of the display's that comes after all of it.
+    if (m_mapWatch)
+        m_mapWatch->takeDelivered(HeldInputMs);
+    else
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     // What those events queued in turn: a close the window system reported.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (held.closeSeen)
@@ -385,10 +488,15 @@ bool ProgressDlg::takeInCancel()
     // instrument sent meanwhile, not another command. Before it shows, the
     // main window would still take clicks and keys: they are left aside. A
     // program asked to end stops its work as if cancelled.
-    if (!m_window->isCanceled() && !m_quit->asked && !closeAsked)
+    if (!m_window->isCanceled() && !endAsked())
         QCoreApplication::processEvents(m_window->isVisible() ? QEventLoop::AllEvents
                                                               : QEventLoop::ExcludeUserInputEvents);
-    return m_window->isCanceled() || m_quit->asked || closeAsked;
+    return m_window->isCanceled() || endAsked();
+}
+
+bool ProgressDlg::endAsked() const
+{
+    return m_quit->asked || closeAsked || Application::isEndAsked();
 }
 
 bool ProgressDlg::stopWaiting()
@@ -411,7 +519,7 @@ void ProgressDlg::abort(const QString& text)
     m_aborted = true;
     m_window->hide();
     // A box now would hold up a program that is to end.
-    if (!m_quit->asked && !closeAsked)
+    if (!endAsked())
         error(m_parent, text, m_title);
 }
 

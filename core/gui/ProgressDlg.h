@@ -27,13 +27,20 @@
 // with Cancel has shown is kept, not dropped with the other input: the
 // operation stops as by Cancel, and the close is made once it is over
 // (CloseProgramWindow). One made while the modal window shows is refused,
-// as for every window behind a modal one.
+// as for every window behind a modal one. On X the window has shown once
+// the display has put it on the screen, which a window manager does a
+// moment after it was asked: every close the window manager sent until
+// then is kept, the last moment's included. Before the window is asked
+// for, the events run until the display has answered a mark of the
+// dialog's own, so that a close already sent is taken in and the window
+// does not show at all.
 //
 // A request to quit (the last window closed) that comes while a ProgressDlg
 // lives stops an operation with Cancel as its Cancel does, and abort then
 // shows no reason; once the operation is over and the event loop is back at
 // its top, the request is made again, so that a window that refused to
-// close while busy closes then.
+// close while busy closes then. The desktop's session's end
+// (Application::isEndAsked) stops it so from the moment of the signal.
 //
 // TaskDisplay is the display of the worker jobs (Task.h): one window per
 // job, shown once the job has run for ShowDelayMs, with Cancel; the end text
@@ -65,6 +72,7 @@
 
 class ProgressWindow;
 class QuitWatch;
+class MapWatch;
 class QWidget;
 
 // How long work runs before its window shows.
@@ -122,6 +130,9 @@ private:
     // Runs the events held until the window shows; a close of the program's
     // window among them is kept (CloseProgramWindow), the rest dropped.
     void takeHeldInput();
+    // Whether the program was asked to end: quit, its window's close, or the
+    // desktop's session.
+    bool endAsked() const;
 
     QWidget* m_parent;
     QString m_title;
@@ -132,6 +143,9 @@ private:
     int m_options = Plain;
     bool m_aborted = false;
     std::unique_ptr<QuitWatch> m_quit; // whether the program was asked to end meanwhile
+    // On X, with Cancel: keeps a close of the program's window that comes
+    // until the window is on the screen.
+    std::unique_ptr<MapWatch> m_mapWatch;
     // Last, so that the watch is out of force before the window goes.
     WaitWatch::Scope m_watching{this};
 };

@@ -50,7 +50,11 @@ MidiEditorWindow::MidiEditorWindow(MidiDevice* device)
 {
     setAcceptDrops(true);
 
-    if (device->hasPorts()) {
+    if (Application::isEndAsked()) {
+        // A start the desktop's session has ended while the window was made
+        // opens no port and asks the instrument nothing: the program ends
+        // before its event loop.
+    } else if (device->hasPorts()) {
         device->connect(true);
     } else if (!isUsablePortName(device->midiIn()->name()) && !isUsablePortName(device->midiOut()->name())) {
         // The editor has no ports of its own (never set, or "(none)" stored
@@ -97,6 +101,11 @@ void MidiEditorWindow::OnConnect()
         reportMidiSystem();
         return;
     }
+    // The desktop's session has asked the program to end (its notice may
+    // come in just after this one): the close follows, and the instrument
+    // is asked nothing more meanwhile.
+    if (Application::isEndAsked())
+        return;
     initDevice();
     MidiReceive();
     if (firstConnection) {

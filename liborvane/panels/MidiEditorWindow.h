@@ -10,6 +10,9 @@
 // focus between its panels and the rows and tabs of its tabbed panels, hands
 // plain keys to the controls and toggles the on-screen keyboard. The editor program supplies its panels, its
 // patch selector and its own reading of the edit buffer (MidiReceive).
+// Once the desktop's session has asked the program to end
+// (Application::isEndAsked), it starts no connection and a connection
+// notice reads nothing: the program's close follows.
 //
 // Threads: everything runs on the GUI thread. The connection notice comes as
 // a posted message; an echo of a message sent by a worker job is shown in the

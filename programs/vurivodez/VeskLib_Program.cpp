@@ -5,8 +5,8 @@
 #include "Images.h"
 #include "Instance.h"
 #include "ProgressDlg.h"
-#include "VeskLib.h"
 #include "Vesk.h"
+#include "VeskLib.h"
 
 #include <memory>
 
@@ -36,11 +36,16 @@ int RunVeskLib(int argc, char** argv)
     auto device = std::make_unique<Vesk>();
     RegisterLibrarianResources();
     Application::showSplash(QStringLiteral("vesklib:splash_es.png"));
-    auto window = std::make_unique<VeskLib>(device.get());
-    window->setStartFile(Application::arg(0));
-    window->setVisible(true);
-    ExitAfterFirstPaintWhenAsked(window.get());
-    const int result = app.exec();
+    // A start the desktop's session has ended (the splash runs the events
+    // once) makes no window and opens no port; run() ends the program.
+    std::unique_ptr<VeskLib> window;
+    if (!Application::isEndAsked()) {
+        window = std::make_unique<VeskLib>(device.get());
+        window->setStartFile(Application::arg(0));
+        window->setVisible(true);
+        ExitAfterFirstPaintWhenAsked(window.get());
+    }
+    const int result = app.run();
     window.reset();
     device.reset();
     return result;

@@ -7,7 +7,10 @@
 // nothing else; the instrument's device; the compiled-in resources and the
 // program's images ("vesklib:"); the splash; the window, built on the device
 // and shown; the event loop. Then the window, the device and the application
-// object go, in that order. GUI thread only.
+// object go, in that order. A start the desktop's session ends before the
+// window is made makes none and returns 0; one it ends before the loop runs
+// closes the window as the user's close does and returns 0
+// (Application::run). GUI thread only.
 #pragma once
 
 // Registers the compiled-in resources (core, framework, instrument, then the

@@ -6,7 +6,9 @@
 // operation starts, or the desktop's SIGTERM during an operation that waits
 // on the instrument, stops the work at once, ends the process, and leaves
 // the instance and the ports free for the next start; the mix editor's Save
-// leaves its files as they were.
+// leaves its files as they were. A close in the last moment before an
+// operation's window shows, and the SIGTERM of a start that has no window
+// yet, end the program too.
 #include "JackServer.h"
 #include "ProgramDesk.h"
 #include "SimConsole.h"
@@ -184,6 +186,55 @@ private slots:
         if (!QTest::currentTestFailed())
             qInfo("%s ended %lld ms after the %s%s", Editors[editor].name, endMs,
                   terminate ? "SIGTERM" : "close", atOnce ? ", before the work's window" : "");
+    }
+
+    // The main window closed in the last moment before the read's window
+    // shows: as the program makes that window, and as it asks for it to be
+    // shown (the window manager shows it a moment later, after the close).
+    // The close is kept, not dropped behind the modal window once it shows.
+    void endsAsTheWorkShows_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<int>("edge");
+        QTest::newRow("VeskVoice closed as Receive's window is made") << 0 << int(EndingCase::WindowMade);
+        QTest::newRow("VeskVoice closed as Receive's window is asked for")
+            << 0 << int(EndingCase::WindowAsked);
+        QTest::newRow("VeskPerf closed as Receive's window is asked for")
+            << 2 << int(EndingCase::WindowAsked);
+    }
+
+    void endsAsTheWorkShows()
+    {
+        QFETCH(int, editor);
+        QFETCH(int, edge);
+        EndingCase c = ending(editor);
+        c.keys = QKeySequence(Qt::Key_F5);
+        c.work = QStringLiteral("Receive");
+        c.atOnce = true;
+        c.edge = EndingCase::Edge(edge);
+        qint64 endMs = -1;
+        CheckEnding(desk, sim, c, &endMs);
+        if (!QTest::currentTestFailed())
+            qInfo("%s ended %lld ms after the close as the read's window %s", Editors[editor].name, endMs,
+                  edge == EndingCase::WindowMade ? "was made" : "was asked for");
+    }
+
+    // The desktop's session ends an editor while it starts, before its
+    // window is made.
+    void endsWhileStarting_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::newRow("VeskVoice") << 0;
+        QTest::newRow("VeskPerf") << 2;
+    }
+
+    void endsWhileStarting()
+    {
+        QFETCH(int, editor);
+        qint64 endMs = -1;
+        CheckEndingWhileStarting(desk, sim, ending(editor), &endMs);
+        if (!QTest::currentTestFailed())
+            qInfo("%s ended %lld ms after the SIGTERM while it started", Editors[editor].name, endMs);
     }
 
     // The desktop's SIGTERM while a mix is saved over its files: the save

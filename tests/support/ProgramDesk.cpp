@@ -2,10 +2,16 @@
 
 #include "SimConsole.h"
 
+#include "Instance.h"
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QLockFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -63,6 +69,39 @@ bool settle(ProgramDesk& desk, SimConsole& sim, const QProcess& process)
         [[maybe_unused]] const bool gone = QTest::qWaitFor(
             [&] { return desk.windowCount(process) == 1 || process.state() != QProcess::Running; },
             int(SettleMs - (MonotonicMs() - start)));
+    }
+    return false;
+}
+
+// The instance and the ports are free: the next start shows its window
+// and ends with it.
+void startsAgain(ProgramDesk& desk, SimConsole& sim, const EndingCase& c)
+{
+    Started secondStart;
+    QProcess& again = secondStart.process;
+    desk.prepare(again, c.program);
+    again.start();
+    QVERIFY2(again.waitForStarted(), qPrintable(again.errorString()));
+    const XDesk::Window second = desk.waitForWindow(again, c.title, true);
+    QVERIFY2(second.id, qPrintable(again.readAllStandardError().right(4000)));
+    QVERIFY2(settle(desk, sim, again), qPrintable(desk.windowsOf(again)));
+    const qint64 closed = MonotonicMs();
+    QVERIFY(desk.desk().close(second.id));
+    const ProcessEnd secondEnd = WaitForEnd(again, closed, EndMs);
+    QVERIFY2(secondEnd.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
+    QVERIFY2(secondEnd.clean, qPrintable(secondEnd.detail));
+}
+
+// Whether the process has its own handler for SIGTERM (the kernel's list of
+// the signals it catches).
+bool catchesTermination(const QProcess& process)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
     }
     return false;
 }
@@ -169,6 +208,10 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     QVERIFY2(settle(desk, sim, process), qPrintable(desk.windowsOf(process)));
 
     QVERIFY(sim.command("fault bulk drop"));
+    // Whatever becomes of the case, the desk stops playing the window manager.
+    const auto release = qScopeGuard([&desk] { desk.desk().releaseWindows(); });
+    if (c.edge != EndingCase::NoEdge)
+        QVERIFY2(desk.desk().holdWindows(process.processId(), c.work), "another window manager runs");
     const qint64 typedAt = MonotonicMs();
     QVERIFY(desk.desk().type(main.id, c.keys));
     quint32 dialog = 0;
@@ -192,12 +235,17 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
         const XDesk::Window work = desk.waitForWindow(process, c.work, false, dialog);
         QVERIFY2(work.id, qPrintable(c.work + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
     }
+    if (c.edge != EndingCase::NoEdge)
+        QVERIFY2(desk.desk().waitForHeld(c.edge == EndingCase::WindowMade, EndMs),
+                 qPrintable(c.work + QStringLiteral(" is not asked for: ") + desk.windowsOf(process)));
 
     const qint64 at = MonotonicMs();
     if (c.terminate)
         process.terminate();
     else
         QVERIFY(desk.desk().close(main.id));
+    // The work's window shows after the action.
+    desk.desk().releaseWindows();
     const ProcessEnd end = WaitForEnd(process, at, EndMs);
     QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
     QVERIFY2(end.clean, qPrintable(end.detail));
@@ -218,19 +266,41 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     });
     QVERIFY2(after.isEmpty(), qPrintable(shownList(after)));
 
-    // The instance and the ports are free: the next start shows its window
-    // and ends with it.
-    Started secondStart;
-    QProcess& again = secondStart.process;
-    desk.prepare(again, c.program);
-    again.start();
-    QVERIFY2(again.waitForStarted(), qPrintable(again.errorString()));
-    const XDesk::Window second = desk.waitForWindow(again, c.title, true);
-    QVERIFY2(second.id, qPrintable(again.readAllStandardError().right(4000)));
-    QVERIFY2(settle(desk, sim, again), qPrintable(desk.windowsOf(again)));
-    const qint64 closed = MonotonicMs();
-    QVERIFY(desk.desk().close(second.id));
-    const ProcessEnd secondEnd = WaitForEnd(again, closed, EndMs);
-    QVERIFY2(secondEnd.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
-    QVERIFY2(secondEnd.clean, qPrintable(secondEnd.detail));
+    startsAgain(desk, sim, c);
+}
+
+void CheckEndingWhileStarting(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs)
+{
+    QVERIFY(sim.command("fault bulk none"));
+    QVERIFY(sim.command("log on"));
+    for (const QByteArray& line : c.instrument)
+        QVERIFY(sim.command(line));
+    // Another start of the program holds its instance name: this start
+    // waits for it before it makes anything, its splash and window
+    // included, and the session's end comes in that wait.
+    QLockFile otherStart(Instance::socketName(QStringLiteral("Tamsel"), c.title) + QStringLiteral(".lock"));
+    QVERIFY2(otherStart.tryLock(0), "the program's instance name is taken");
+    Started first;
+    QProcess& process = first.process;
+    desk.prepare(process, c.program, c.arguments);
+    process.start();
+    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return catchesTermination(process) || process.state() != QProcess::Running; }, EndMs),
+             "the program does not catch SIGTERM as it starts");
+    QVERIFY2(process.state() == QProcess::Running, qPrintable(process.readAllStandardError().right(4000)));
+
+    const qint64 at = MonotonicMs();
+    process.terminate();
+    const ProcessEnd end = WaitForEnd(process, at, EndMs);
+    QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
+    QVERIFY2(end.clean, qPrintable(end.detail));
+    if (endMs)
+        *endMs = end.afterMs;
+    otherStart.unlock();
+    sim.status();
+    const QList<SimConsole::Received> after = sim.receivedAfter(at);
+    QVERIFY2(after.isEmpty(), qPrintable(shownList(after)));
+
+    startsAgain(desk, sim, c);
 }

@@ -91,6 +91,17 @@ struct EndingCase
     // that begins so (the work has begun, its window is still due); "" for
     // none.
     QByteArray actOnSent;
+    // With atOnce: the action comes as the program makes the work's window
+    // (WindowMade) or asks for it to be shown (WindowAsked). The test plays
+    // the window manager meanwhile, which shows the window only after the
+    // action, as a window manager shows a window a moment after it was asked.
+    enum Edge
+    {
+        NoEdge,
+        WindowMade,
+        WindowAsked
+    };
+    Edge edge = NoEdge;
     // What the program sends on purpose as its window closes, by how the
     // messages begin (hex, "F0 43 10 7F 00 37"); anything else that comes
     // after the action fails the case.
@@ -112,3 +123,14 @@ struct EndingCase
 // QtTest; endMs receives how long the process took to end after the
 // action.
 void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs = nullptr);
+
+// Ends the program as the desktop's session does (SIGTERM) while it starts,
+// before it has made its window: another start of the program holds the
+// program's instance name meanwhile (which this start waits for before it
+// makes anything), and the signal comes once the program catches it. The
+// process then ends cleanly within a loose bound, the instrument gets
+// nothing from the moment of the signal, and the program starts again and
+// ends when its window closes. Only c's program, title, arguments and
+// instrument count. endMs receives how long the process took to end.
+void CheckEndingWhileStarting(ProgramDesk& desk, SimConsole& sim, const EndingCase& c,
+                              qint64* endMs = nullptr);

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -155,6 +156,7 @@ bool XDesk::open(const QString& display, QString* error)
 
 void XDesk::close()
 {
+    releaseWindows();
     if (m_connection)
         xcb_disconnect(m_connection);
     m_connection = nullptr;
@@ -173,11 +175,6 @@ QList<XDesk::Window> XDesk::windows()
     QList<Window> shown;
     if (!m_connection)
         return shown;
-    const quint32 netName = atom("_NET_WM_NAME");
-    const quint32 utf8 = atom("UTF8_STRING");
-    const quint32 netPid = atom("_NET_WM_PID");
-    const quint32 netType = atom("_NET_WM_WINDOW_TYPE");
-    const QByteArray typePrefix = "_NET_WM_WINDOW_TYPE_";
     Owned<xcb_query_tree_reply_t> tree{
         xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr)};
     if (!tree)
@@ -190,42 +187,51 @@ QList<XDesk::Window> XDesk::windows()
             m_connection, xcb_get_window_attributes(m_connection, id), nullptr)};
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
-        Window window;
-        window.id = id;
-        Owned<xcb_get_property_reply_t> name{xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, id, netName, utf8, 0, 1024), nullptr)};
-        if (name && xcb_get_property_value_length(name.reply) > 0) {
-            window.title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.reply)),
-                                             xcb_get_property_value_length(name.reply));
-        } else {
-            Owned<xcb_get_property_reply_t> plain{xcb_get_property_reply(
-                m_connection,
-                xcb_get_property(m_connection, 0, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024), nullptr)};
-            if (plain)
-                window.title =
-                    QString::fromLatin1(static_cast<const char*>(xcb_get_property_value(plain.reply)),
-                                        xcb_get_property_value_length(plain.reply));
-        }
-        Owned<xcb_get_property_reply_t> pid{xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, id, netPid, XCB_ATOM_CARDINAL, 0, 1), nullptr)};
-        if (pid && xcb_get_property_value_length(pid.reply) == 4)
-            window.pid = *static_cast<const quint32*>(xcb_get_property_value(pid.reply));
-        Owned<xcb_get_property_reply_t> type{xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, id, netType, XCB_ATOM_ATOM, 0, 1), nullptr)};
-        if (type && xcb_get_property_value_length(type.reply) == 4) {
-            const xcb_atom_t first = *static_cast<const xcb_atom_t*>(xcb_get_property_value(type.reply));
-            Owned<xcb_get_atom_name_reply_t> name{
-                xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, first), nullptr)};
-            if (name) {
-                const QByteArray full(xcb_get_atom_name_name(name.reply),
-                                      xcb_get_atom_name_name_length(name.reply));
-                window.type =
-                    QString::fromLatin1(full.startsWith(typePrefix) ? full.mid(typePrefix.size()) : full);
-            }
-        }
-        shown.append(window);
+        shown.append(describe(id));
     }
     return shown;
+}
+
+XDesk::Window XDesk::describe(quint32 id)
+{
+    const quint32 netName = atom("_NET_WM_NAME");
+    const quint32 utf8 = atom("UTF8_STRING");
+    const quint32 netPid = atom("_NET_WM_PID");
+    const quint32 netType = atom("_NET_WM_WINDOW_TYPE");
+    const QByteArray typePrefix = "_NET_WM_WINDOW_TYPE_";
+    Window window;
+    window.id = id;
+    Owned<xcb_get_property_reply_t> name{xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, id, netName, utf8, 0, 1024), nullptr)};
+    if (name && xcb_get_property_value_length(name.reply) > 0) {
+        window.title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.reply)),
+                                         xcb_get_property_value_length(name.reply));
+    } else {
+        Owned<xcb_get_property_reply_t> plain{xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024),
+            nullptr)};
+        if (plain)
+            window.title = QString::fromLatin1(static_cast<const char*>(xcb_get_property_value(plain.reply)),
+                                               xcb_get_property_value_length(plain.reply));
+    }
+    Owned<xcb_get_property_reply_t> pid{xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, id, netPid, XCB_ATOM_CARDINAL, 0, 1), nullptr)};
+    if (pid && xcb_get_property_value_length(pid.reply) == 4)
+        window.pid = *static_cast<const quint32*>(xcb_get_property_value(pid.reply));
+    Owned<xcb_get_property_reply_t> type{xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, id, netType, XCB_ATOM_ATOM, 0, 1), nullptr)};
+    if (type && xcb_get_property_value_length(type.reply) == 4) {
+        const xcb_atom_t first = *static_cast<const xcb_atom_t*>(xcb_get_property_value(type.reply));
+        Owned<xcb_get_atom_name_reply_t> typeName{
+            xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, first), nullptr)};
+        if (typeName) {
+            const QByteArray full(xcb_get_atom_name_name(typeName.reply),
+                                  xcb_get_atom_name_name_length(typeName.reply));
+            window.type =
+                QString::fromLatin1(full.startsWith(typePrefix) ? full.mid(typePrefix.size()) : full);
+        }
+    }
+    return window;
 }
 
 XDesk::Window XDesk::find(qint64 pid, const QString& title, bool prefix)
@@ -274,6 +280,103 @@ bool XDesk::type(const QKeySequence& keys)
             return false;
     }
     return true;
+}
+
+bool XDesk::holdWindows(qint64 pid, const QString& title)
+{
+    releaseWindows();
+    if (!m_connection)
+        return false;
+    // What a window manager selects: the requests to show, move or stack a
+    // top-level window come to it instead of taking effect, and it hears of
+    // the windows made. One client at a time may.
+    const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_generic_error_t* error = xcb_request_check(
+        m_connection, xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask));
+    if (error) {
+        std::free(error);
+        return false;
+    }
+    m_managing = true;
+    m_holdPid = pid;
+    m_holdTitle = title;
+    return true;
+}
+
+quint32 XDesk::waitForHeld(bool made, int timeoutMs)
+{
+    const QList<quint32>& windows = made ? m_made : m_held;
+    [[maybe_unused]] const bool came = QTest::qWaitFor(
+        [&] {
+            manage();
+            return !windows.isEmpty();
+        },
+        timeoutMs);
+    return windows.value(0);
+}
+
+void XDesk::releaseWindows()
+{
+    if (!m_managing)
+        return;
+    const quint32 none = 0;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &none);
+    sync();
+    // The requests that came before: shown or done as asked.
+    m_holdPid = 0;
+    manage();
+    for (const quint32 window : std::as_const(m_held))
+        xcb_map_window(m_connection, window);
+    sync();
+    m_managing = false;
+    m_held.clear();
+    m_made.clear();
+}
+
+void XDesk::manage()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        const Owned<xcb_generic_event_t> owned{event};
+        switch (event->response_type & 0x7f) {
+        case XCB_CREATE_NOTIFY: {
+            const auto* made = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+            if (!made->override_redirect)
+                m_made.append(made->window);
+            break;
+        }
+        case XCB_MAP_REQUEST: {
+            const xcb_window_t window = reinterpret_cast<const xcb_map_request_event_t*>(event)->window;
+            const Window asked = describe(window);
+            if (m_holdPid && asked.pid == m_holdPid && asked.title == m_holdTitle)
+                m_held.append(window);
+            else
+                xcb_map_window(m_connection, window);
+            break;
+        }
+        case XCB_CONFIGURE_REQUEST: {
+            // Granted as asked, each value in the order of its mask bit.
+            const auto* asked = reinterpret_cast<const xcb_configure_request_event_t*>(event);
+            const quint32 given[] = {quint32(asked->x),   quint32(asked->y), asked->width,     asked->height,
+                                     asked->border_width, asked->sibling,    asked->stack_mode};
+            quint32 values[7];
+            int count = 0;
+            for (int bit = 0; bit < 7; ++bit) {
+                if (asked->value_mask & (1 << bit))
+                    values[count++] = given[bit];
+            }
+            xcb_configure_window(m_connection, asked->window, asked->value_mask, values);
+            break;
+        }
+        case XCB_CIRCULATE_REQUEST: {
+            const auto* asked = reinterpret_cast<const xcb_circulate_request_event_t*>(event);
+            xcb_circulate_window(m_connection, asked->place, asked->window);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    xcb_flush(m_connection);
 }
 
 quint8 XDesk::keycode(quint32 keysym)

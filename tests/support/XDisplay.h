@@ -10,7 +10,10 @@
 // keys into one as the user does (it takes the focus, then the keys go
 // through the server's XTEST extension, so grabs and focus hold as for real
 // keys). No window manager runs: a program's windows are the root window's
-// children.
+// children. For a while the desk may play the window manager itself
+// (holdWindows): a window a program asks to show then shows only once the
+// desk shows it, as a window manager shows it a moment after it was asked,
+// and the desk can act in that moment.
 //
 // Test thread only; nothing here throws.
 #pragma once
@@ -84,7 +87,24 @@ public:
     // grabbed the keyboard).
     bool type(const QKeySequence& keys);
 
+    // Plays the window manager until releaseWindows: the top-level windows
+    // made from now on are noted, and a window of process pid titled title
+    // that asks to be shown waits, held; the others show as asked. False
+    // when another client plays the window manager.
+    bool holdWindows(qint64 pid, const QString& title);
+    // Waits up to timeoutMs for the first window made since holdWindows
+    // (made), or for the first window held; its id, 0 when none came.
+    quint32 waitForHeld(bool made, int timeoutMs);
+    // Shows the windows held and stops playing the window manager; nothing
+    // when it does not play it.
+    void releaseWindows();
+
 private:
+    // The window's title, owning process and type.
+    Window describe(quint32 id);
+    // Takes the events of the windows asked to show or to change while the
+    // desk plays the window manager.
+    void manage();
     quint32 atom(const char* name);
     quint8 keycode(quint32 keysym);
     bool press(int combination);
@@ -92,4 +112,11 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
+    // While the desk plays the window manager: the windows to hold, those
+    // held, and those made since it began.
+    bool m_managing = false;
+    qint64 m_holdPid = 0;
+    QString m_holdTitle;
+    QList<quint32> m_held;
+    QList<quint32> m_made;
 };

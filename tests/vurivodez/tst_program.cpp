@@ -6,7 +6,8 @@
 // command line, and ends cleanly on the desktop's SIGTERM, its settings
 // written. On a private X server, it ends in the middle of Receive All with
 // the instrument silent, when its main window is closed or the desktop's
-// session ends it; and the session's end asks to save a changed library as
+// session ends it; the session's end while it starts, before its window is
+// made, ends it too; and the session's end asks to save a changed library as
 // the close does.
 #include "JackServer.h"
 #include "ProgramDesk.h"
@@ -175,6 +176,21 @@ private slots:
         CheckEnding(desk, sim, ending, &endMs);
         if (!QTest::currentTestFailed())
             qInfo("VeskLib ended %lld ms after the %s", endMs, terminate ? "SIGTERM" : "close");
+    }
+
+    // The desktop's session ends the librarian while it starts, before its
+    // window is made.
+    void endsWhileStarting()
+    {
+        if (!noDesk.isEmpty())
+            QSKIP(qPrintable(noDesk));
+        EndingCase starting;
+        starting.program = QStringLiteral("VeskLib");
+        starting.title = Title;
+        qint64 endMs = -1;
+        CheckEndingWhileStarting(desk, sim, starting, &endMs);
+        if (!QTest::currentTestFailed())
+            qInfo("VeskLib ended %lld ms after the SIGTERM while it started", endMs);
     }
 
     // The desktop's SIGTERM during Receive All into a library the receive

@@ -26,7 +26,8 @@ void RegisterEditorResources(const EditorProgramInfo& info)
     Application::setImageFolder(info.imagePrefix, info.imageFolder);
 }
 
-int RunEditorProgram(int argc, char** argv, const EditorProgramInfo& info, const EditorWindowFactory& makeWindow,
+int RunEditorProgram(int argc, char** argv, const EditorProgramInfo& info,
+                     const EditorWindowFactory& makeWindow,
                      const std::function<void(MidiEditorWindow*)>& shown)
 {
     Application app(argc, argv);
@@ -44,12 +45,18 @@ int RunEditorProgram(int argc, char** argv, const EditorProgramInfo& info, const
     auto device = std::make_unique<Vesk>();
     RegisterEditorResources(info);
     Application::showSplash(info.splash);
-    std::unique_ptr<MidiEditorWindow> window = makeWindow(device.get());
-    window->show();
-    ExitAfterFirstPaintWhenAsked(window.get());
-    if (shown)
-        shown(window.get());
-    const int result = app.exec();
+    // A start the desktop's session has ended (the splash runs the events
+    // once) makes no window: nothing is asked of the instrument, and run()
+    // ends the program.
+    std::unique_ptr<MidiEditorWindow> window;
+    if (!Application::isEndAsked()) {
+        window = makeWindow(device.get());
+        window->show();
+        ExitAfterFirstPaintWhenAsked(window.get());
+        if (shown)
+            shown(window.get());
+    }
+    const int result = app.run();
     window.reset();
     device.reset();
     return result;

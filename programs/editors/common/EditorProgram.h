@@ -10,6 +10,9 @@
 // loop. Then the window, the device and the application object go, in that
 // order, and main returns the event loop's result. A file named as the
 // first argument is opened by the window at its first connection, not here.
+// A start the desktop's session ends before the window is made makes none
+// and returns 0; one it ends before the loop runs closes the window as the
+// user's close does and returns 0 (Application::run).
 //
 // GUI thread only.
 #pragma once
@@ -44,5 +47,6 @@ void RegisterEditorResources(const EditorProgramInfo& info);
 
 // The whole run of an editor program. shown, when given, is called with the
 // window right after it was shown, before the event loop runs.
-int RunEditorProgram(int argc, char** argv, const EditorProgramInfo& info, const EditorWindowFactory& makeWindow,
+int RunEditorProgram(int argc, char** argv, const EditorProgramInfo& info,
+                     const EditorWindowFactory& makeWindow,
                      const std::function<void(MidiEditorWindow*)>& shown = {});
