@@ -11,9 +11,9 @@
 #include "VoicesListView.h"
 
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -114,12 +114,8 @@ void VeskLib::createToolbar()
             button->setPopupMode(QToolButton::InstantPopup);
         }
     }
-    const QList<QList<int>> groups = {{cmdOpen, cmdSave},
-                                      {cmdUndo, cmdRedo},
-                                      {cmdCopy, cmdPaste},
-                                      {cmdSearch},
-                                      {cmdUpFolder},
-                                      {cmdTransmitAll, cmdReceiveAll},
+    const QList<QList<int>> groups = {{cmdOpen, cmdSave},       {cmdUndo, cmdRedo},  {cmdCopy, cmdPaste},
+                                      {cmdSearch},              {cmdUpFolder},       {cmdTransmitAll, cmdReceiveAll},
                                       {cmdMidiSetup, cmdPreferences}};
     for (int g = 0; g < groups.size(); ++g) {
         if (g > 0)
@@ -201,8 +197,7 @@ MdiView* VeskLib::createView(int type)
     if (!library)
         return nullptr;
     auto* view = new LibraryView(library, &m_properties.dependencyOptions);
-    static const char* const icons[] = {"empty",       "voice", "drumkit", "plgvoice",
-                                        "performance", "mix",   "master"};
+    static const char* const icons[] = {"empty", "voice", "drumkit", "plgvoice", "performance", "mix", "master"};
     for (const char* icon : icons)
         view->voicesList()->addIcon(QStringLiteral("vesklib:tree/%1.png").arg(QLatin1String(icon)));
     return view;

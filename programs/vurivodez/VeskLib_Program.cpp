@@ -5,8 +5,8 @@
 #include "Images.h"
 #include "Instance.h"
 #include "ProgressDlg.h"
-#include "Vesk.h"
 #include "VeskLib.h"
+#include "Vesk.h"
 
 #include <memory>
 

@@ -26,8 +26,7 @@ void RegisterEditorResources(const EditorProgramInfo& info)
     Application::setImageFolder(info.imagePrefix, info.imageFolder);
 }
 
-int RunEditorProgram(int argc, char** argv, const EditorProgramInfo& info,
-                     const EditorWindowFactory& makeWindow,
+int RunEditorProgram(int argc, char** argv, const EditorProgramInfo& info, const EditorWindowFactory& makeWindow,
                      const std::function<void(MidiEditorWindow*)>& shown)
 {
     Application app(argc, argv);

@@ -47,6 +47,5 @@ void RegisterEditorResources(const EditorProgramInfo& info);
 
 // The whole run of an editor program. shown, when given, is called with the
 // window right after it was shown, before the event loop runs.
-int RunEditorProgram(int argc, char** argv, const EditorProgramInfo& info,
-                     const EditorWindowFactory& makeWindow,
+int RunEditorProgram(int argc, char** argv, const EditorProgramInfo& info, const EditorWindowFactory& makeWindow,
                      const std::function<void(MidiEditorWindow*)>& shown = {});
