@@ -143,6 +143,9 @@ bool XDesk::open(const QString& display, QString* error)
     for (int i = 0; i < screenNumber && it.rem; ++i)
         xcb_screen_next(&it);
     m_root = it.data->root;
+    // News of the top-level windows: made, shown, hidden, gone.
+    const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     Owned<xcb_test_get_version_reply_t> xtest{
         xcb_test_get_version_reply(m_connection, xcb_test_get_version(m_connection, 2, 2), nullptr)};
     if (!xtest) {
@@ -190,6 +193,9 @@ QList<XDesk::Window> XDesk::windows()
             m_connection, xcb_get_window_attributes(m_connection, id), nullptr)};
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
+        // And of their names and kinds, which may change once they show.
+        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_connection, id, XCB_CW_EVENT_MASK, &mask);
         Window window;
         window.id = id;
         Owned<xcb_get_property_reply_t> name{xcb_get_property_reply(
@@ -226,6 +232,26 @@ QList<XDesk::Window> XDesk::windows()
         shown.append(window);
     }
     return shown;
+}
+
+int XDesk::descriptor() const
+{
+    return m_connection ? xcb_get_file_descriptor(m_connection) : -1;
+}
+
+bool XDesk::takeEvents()
+{
+    if (!m_connection)
+        return false;
+    xcb_flush(m_connection);
+    // Also the events that came in with the replies of earlier requests,
+    // which the descriptor no longer tells of.
+    bool any = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        any = true;
+        std::free(event);
+    }
+    return any;
 }
 
 XDesk::Window XDesk::find(qint64 pid, const QString& title, bool prefix)

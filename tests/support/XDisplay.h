@@ -10,7 +10,8 @@
 // keys into one as the user does (it takes the focus, then the keys go
 // through the server's XTEST extension, so grabs and focus hold as for real
 // keys). No window manager runs: a program's windows are the root window's
-// children.
+// children. A test waits for the screen to change through the connection's
+// descriptor (descriptor, takeEvents), not on a clock.
 //
 // Test thread only; nothing here throws.
 #pragma once
@@ -67,6 +68,12 @@ public:
 
     // The top-level windows on screen, bottom to top.
     QList<Window> windows();
+    // The connection's descriptor: it turns readable when the server has
+    // news of the windows listed (one made, shown, hidden, gone or renamed).
+    int descriptor() const;
+    // Reads that news; true when there was any. A test that waits for the
+    // screen to change looks again after each.
+    bool takeEvents();
     // The window on screen of process pid whose title is title, or begins
     // with it when prefix is set, and that a user works in (a normal window
     // or a dialog; a splash screen often takes the program's name as its

@@ -14,6 +14,7 @@
 #include "TestEnvironment.h"
 
 #include "Archive.h"
+#include "RequiredPart.h"
 #include "Vesk.h"
 #include "VeskAll_Library.h"
 
@@ -84,8 +85,8 @@ private slots:
     void initTestCase()
     {
         QString error;
-        if (!jackServer().start(&error))
-            QSKIP(qPrintable(QStringLiteral("no JACK server for this test: %1").arg(error)));
+        REQUIRE_PART(jackServer().start(&error),
+                     QStringLiteral("no JACK server for this test: %1").arg(error));
         QVERIFY(files.isValid());
         QVERIFY2(sim.start(QStringLiteral("lsim-in"), QStringLiteral("lsim-out"), &error), qPrintable(error));
         if (!desk.start(&noDesk))
@@ -158,8 +159,7 @@ private slots:
     // process ends, and the next start finds its instance and ports free.
     void endsInTheMiddleOfReceiveAll()
     {
-        if (!noDesk.isEmpty())
-            QSKIP(qPrintable(noDesk));
+        REQUIRE_PART(noDesk.isEmpty(), noDesk);
         QFETCH(bool, terminate);
         // A new Ridev Library at start.
         QSettings(QStringLiteral("Tamsel"), Title).setValue(QStringLiteral("OnStart"), 1);
@@ -183,8 +183,7 @@ private slots:
     // saves and ends it.
     void sessionEndAsksAsTheCloseDoes()
     {
-        if (!noDesk.isEmpty())
-            QSKIP(qPrintable(noDesk));
+        REQUIRE_PART(noDesk.isEmpty(), noDesk);
         const QString path = library("received.all", 0);
         QVERIFY(!path.isEmpty());
         const QByteArray before = [&] {
