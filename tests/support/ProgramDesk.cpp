@@ -13,16 +13,15 @@
 #include <algorithm>
 #include <deque>
 
-#include <unistd.h>
-
 namespace {
 
-// Generous for a loaded machine: the programs take about a second.
-constexpr int EndMs = 15000;
-// The programs have settled when they have sent nothing, and used no more
-// processor time than this, for SettledMs.
+// Generous for a loaded machine: the programs take about a second, and
+// several with every processor busy.
+constexpr int EndMs = 60000;
+// The programs have settled when they have sent nothing, and their main
+// thread has been busy no longer than this, for SettledMs.
 constexpr int SettledMs = 1000;
-constexpr int IdleProcessorMs = 50;
+constexpr int IdleBusyMs = 50;
 constexpr int SettleMs = 120000;
 // How the programs' bulk requests begin (device number 1): the first thing
 // every work of theirs asks.
@@ -58,57 +57,19 @@ QString shownList(const QList<SimConsole::Received>& messages)
     return lines.join(QLatin1Char('\n'));
 }
 
-// The processor time the process has used (user and system), in ms; -1
-// when it cannot be read.
-qint64 processorMs(qint64 pid)
+// How long the program's main thread has run or waited to run, in ms; -1
+// when the system does not say. On a loaded machine a thread that has work
+// may wait for a processor longer than it runs: both count.
+qint64 busyMs(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile stat(QStringLiteral("/proc/%1/schedstat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return -1;
-    const QByteArray line = stat.readAll();
-    // After the name in parentheses (which may hold spaces) the fields go
-    // on from the third, the state: utime is the 14th, stime the 15th.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
+    // Nanoseconds run, nanoseconds waited to run, turns.
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    if (fields.size() < 2)
         return -1;
-    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / sysconf(_SC_CLK_TCK);
-}
-
-// Waits until the program has settled: for SettledMs it has sent the
-// instrument nothing and has all but not run (on a loaded machine its
-// work stretches out rather than stopping, and a quiet instrument alone
-// would not tell), and it shows no window but its main one (a read that
-// waits on the instrument shows its progress).
-bool settle(ProgramDesk& desk, SimConsole& sim, const QProcess& process)
-{
-    const qint64 start = MonotonicMs();
-    // The processor time used by each moment looked at, the oldest SettledMs back.
-    std::deque<std::pair<qint64, qint64>> used;
-    while (MonotonicMs() - start < SettleMs) {
-        if (process.state() != QProcess::Running)
-            return false;
-        const qint64 now = MonotonicMs();
-        used.emplace_back(now, processorMs(process.processId()));
-        while (used.size() > 1 && used[1].first <= now - SettledMs)
-            used.pop_front();
-        const bool quiet = now - qMax(start, sim.lastReceivedMs()) >= SettledMs;
-        const bool idle = used.front().first <= now - SettledMs &&
-                          used.back().second - used.front().second <= IdleProcessorMs;
-        if (quiet && idle) {
-            if (desk.windowCount(process) == 1)
-                return true;
-            // A read's progress shows: it goes when the read ends, and the
-            // program is looked at again after that.
-            desk.waitOnScreen(process, int(SettleMs - (MonotonicMs() - start)),
-                              [&] { return desk.windowCount(process) == 1; });
-            used.clear();
-            continue;
-        }
-        // Looked at again when the instrument gets a message, or in a moment:
-        // the processor time has no event of its own.
-        sim.waitForOutput(100);
-    }
-    return false;
+    return (fields[0].toLongLong() + fields[1].toLongLong()) / 1000000;
 }
 
 // Waits until the instrument has got, after sinceMs, a message that begins
@@ -126,6 +87,44 @@ bool waitUntilSent(SimConsole& sim, const QProcess& process, qint64 sinceMs, con
             return false;
         sim.waitForOutput(int(deadline.remainingTime()));
     }
+}
+
+// Waits until the program has settled: for SettledMs it has sent the
+// instrument nothing and its main thread has all but not run nor waited to
+// (on a loaded machine its work stretches out rather than stopping, and a
+// quiet instrument alone would not tell), and it shows no window but its
+// main one (a read that waits on the instrument shows its progress).
+bool settle(ProgramDesk& desk, SimConsole& sim, const QProcess& process)
+{
+    const qint64 start = MonotonicMs();
+    // How busy the program was at each moment looked at, the oldest
+    // SettledMs back.
+    std::deque<std::pair<qint64, qint64>> used;
+    while (MonotonicMs() - start < SettleMs) {
+        if (process.state() != QProcess::Running)
+            return false;
+        const qint64 now = MonotonicMs();
+        used.emplace_back(now, busyMs(process.processId()));
+        while (used.size() > 1 && used[1].first <= now - SettledMs)
+            used.pop_front();
+        const bool quiet = now - qMax(start, sim.lastReceivedMs()) >= SettledMs;
+        const bool idle =
+            used.front().first <= now - SettledMs && used.back().second - used.front().second <= IdleBusyMs;
+        if (quiet && idle) {
+            if (desk.windowCount(process) == 1)
+                return true;
+            // A read's progress shows: it goes when the read ends, and the
+            // program is looked at again after that.
+            desk.waitOnScreen(process, int(SettleMs - (MonotonicMs() - start)),
+                              [&] { return desk.windowCount(process) == 1; });
+            used.clear();
+            continue;
+        }
+        // Looked at again when the instrument gets a message, or in a moment:
+        // the processor time has no event of its own.
+        sim.waitForOutput(100);
+    }
+    return false;
 }
 
 } // namespace
@@ -243,14 +242,23 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     Started first;
     QProcess& process = first.process;
     desk.prepare(process, c.program, c.arguments);
+    const qint64 startedAt = MonotonicMs();
     process.start();
     QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    // What the program has told the instrument so far, for a failure's message.
+    const auto told = [&] {
+        return QStringLiteral("\nthe instrument got:\n") + shownList(sim.receivedAfter(startedAt));
+    };
     const XDesk::Window main = desk.waitForWindow(process, c.title, true);
     QVERIFY2(main.id, qPrintable(process.readAllStandardError().right(4000)));
     if (!c.settledTitle.isEmpty())
         QVERIFY2(desk.waitForWindow(process, c.settledTitle).id == main.id,
                  qPrintable(c.settledTitle + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
-    QVERIFY2(settle(desk, sim, process), qPrintable(desk.windowsOf(process)));
+    if (!c.startRead.isEmpty())
+        QVERIFY2(waitUntilSent(sim, process, startedAt, c.startRead, SettleMs),
+                 qPrintable(QStringLiteral("It does not find the instrument: ") + desk.windowsOf(process) +
+                            told()));
+    QVERIFY2(settle(desk, sim, process), qPrintable(desk.windowsOf(process) + told()));
 
     QVERIFY(sim.command("fault bulk drop"));
     const qint64 typedAt = MonotonicMs();
@@ -258,7 +266,8 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     quint32 dialog = 0;
     if (!c.dialog.isEmpty()) {
         dialog = desk.waitForWindow(process, c.dialog).id;
-        QVERIFY2(dialog, qPrintable(c.dialog + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
+        QVERIFY2(dialog, qPrintable(c.dialog + QStringLiteral(" does not show: ") + desk.windowsOf(process) +
+                                    told()));
         QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
     }
     if (!c.actOnSent.isEmpty())
@@ -266,13 +275,13 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
                  qPrintable(desk.windowsOf(process)));
     if (!c.atOnce) {
         const XDesk::Window work = desk.waitForWindow(process, c.work, false, dialog);
-        QVERIFY2(work.id, qPrintable(c.work + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
+        QVERIFY2(work.id,
+                 qPrintable(c.work + QStringLiteral(" does not show: ") + desk.windowsOf(process) + told()));
         // The work's window may show before its first request leaves (a job
         // asks from a thread of its own): what the instrument gets after
         // the action must be news, not that request on its way.
-        QVERIFY2(
-            waitUntilSent(sim, process, typedAt, BulkRequest, EndMs),
-            qPrintable(c.work + QStringLiteral(" asks nothing: ") + shownList(sim.receivedAfter(typedAt))));
+        QVERIFY2(waitUntilSent(sim, process, typedAt, BulkRequest, EndMs),
+                 qPrintable(c.work + QStringLiteral(" asks nothing: ") + told()));
     }
 
     const qint64 at = MonotonicMs();
@@ -305,10 +314,15 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     Started secondStart;
     QProcess& again = secondStart.process;
     desk.prepare(again, c.program);
+    const qint64 againAt = MonotonicMs();
     again.start();
     QVERIFY2(again.waitForStarted(), qPrintable(again.errorString()));
     const XDesk::Window second = desk.waitForWindow(again, c.title, true);
     QVERIFY2(second.id, qPrintable(again.readAllStandardError().right(4000)));
+    if (!c.startRead.isEmpty())
+        QVERIFY2(waitUntilSent(sim, again, againAt, c.startRead, SettleMs),
+                 qPrintable(QStringLiteral("Started again, it does not find the instrument: ") +
+                            shownList(sim.receivedAfter(againAt))));
     QVERIFY2(settle(desk, sim, again), qPrintable(desk.windowsOf(again)));
     const qint64 closed = MonotonicMs();
     QVERIFY(desk.desk().close(second.id));

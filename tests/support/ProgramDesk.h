@@ -87,6 +87,11 @@ struct EndingCase
     // The main window's title once the program has done what the arguments
     // ask (opened a file); "" when there is nothing to wait for.
     QString settledTitle;
+    // How the request begins that the program makes once it has found the
+    // instrument (the read of its edit buffer): settling waits for it, so
+    // that a program still looking for the instrument is not taken for one
+    // at rest; "" for a program that reads nothing as it starts.
+    QByteArray startRead = "F0 43 20 7F 00";
     // What starts the work, typed into the main window once the program has
     // settled: a command's shortcut, or a menu by its mnemonics.
     QKeySequence keys;

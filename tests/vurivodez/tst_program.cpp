@@ -171,6 +171,8 @@ private slots:
         ending.dialog = QStringLiteral("Receive All");
         ending.work = QStringLiteral("Receive All");
         ending.terminate = terminate;
+        // A librarian reads nothing as it starts.
+        ending.startRead.clear();
         qint64 endMs = -1;
         CheckEnding(desk, sim, ending, &endMs);
         if (!QTest::currentTestFailed())
@@ -259,7 +261,7 @@ private slots:
         asked = question();
         QVERIFY2(asked.id, qPrintable(desk.windowsOf(process)));
         QVERIFY(desk.desk().type(asked.id, QKeySequence(Qt::Key_Return)));
-        const ProcessEnd end = WaitForEnd(process, at, 15000);
+        const ProcessEnd end = WaitForEnd(process, at, 60000);
         QVERIFY2(end.ended && end.clean, qPrintable(end.detail));
         QVERIFY(sim.command("fault bulk none"));
         QFile saved(path);
