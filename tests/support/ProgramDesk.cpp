@@ -247,7 +247,9 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
     // What the program has told the instrument so far, for a failure's message.
     const auto told = [&] {
-        return QStringLiteral("\nthe instrument got:\n") + shownList(sim.receivedAfter(startedAt));
+        return QStringLiteral("\nthe instrument got:\n") + shownList(sim.receivedAfter(startedAt)) +
+               QStringLiteral("\nthe program said:\n") +
+               QString::fromLocal8Bit(process.readAllStandardError().right(4000));
     };
     const XDesk::Window main = desk.waitForWindow(process, c.title, true);
     QVERIFY2(main.id, qPrintable(process.readAllStandardError().right(4000)));
