@@ -115,9 +115,10 @@ struct EndingCase
 };
 
 // Runs the case against the simulated instrument, which answers no bulk
-// request while the work runs: the program starts and settles (it sends
-// nothing for a while and shows its main window alone), the work
-// starts and its window shows (unless the case acts at once), the action is
+// request while the work runs: the program starts and settles (it has
+// found the instrument, then sends nothing and rests for a while, and
+// shows its main window alone), the work starts, its window shows and it
+// has asked the instrument (unless the case acts at once), the action is
 // taken; then the process ends
 // cleanly within a loose bound, the instrument gets nothing more from the
 // moment of the action but what the program sends as it closes, and the
