@@ -4,6 +4,7 @@
 #include "AudioPort.h"
 #include "JackAudioTap.h"
 #include "JackServer.h"
+#include "RequiredPart.h"
 #include "TestEnvironment.h"
 
 #include <algorithm>
@@ -44,11 +45,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        if (!server().start(&error)) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                QFAIL(qPrintable(error));
-            QSKIP(qPrintable(QStringLiteral("no JACK server for this test: %1").arg(error)));
-        }
+        REQUIRE_PART(server().start(&error), QStringLiteral("no JACK server for this test: %1").arg(error));
         setAudioBackend(nullptr);
     }
 

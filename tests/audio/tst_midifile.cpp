@@ -6,6 +6,7 @@
 #include "MIDI_Document.h"
 #include "MidiEditor.h"
 #include "MidiFilePlayer.h"
+#include "RequiredPart.h"
 #include "TestBus.h"
 #include "TestEnvironment.h"
 #include "TestInstrument.h"
@@ -363,8 +364,8 @@ private slots:
     // the events midicsv prints; what we write, midicsv reads the same.
     void agreesWithMidicsv()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("csvmidi")).isEmpty())
-            QSKIP("midicsv is not installed (tools/deps installs it)");
+        REQUIRE_PART(!QStandardPaths::findExecutable(QStringLiteral("csvmidi")).isEmpty(),
+                     QStringLiteral("midicsv is not installed (tools/deps installs it)"));
         QTemporaryDir dir;
         const QString csv = dir.filePath(QStringLiteral("in.csv"));
         {

@@ -391,12 +391,8 @@ void TestSoundFont::agreesWithSf2dump()
 {
     QFETCH(QString, path);
     REQUIRE_TOOL(sf2dump, "sf2dump");
-    if (!QFileInfo::exists(path)) {
-        const QString why = path + QStringLiteral(" is missing (tools/deps installs timgm6mb-soundfont)");
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL(qPrintable(why));
-        QSKIP(qPrintable(why));
-    }
+    REQUIRE_PART(QFileInfo::exists(path),
+                 path + QStringLiteral(" is missing (tools/deps installs timgm6mb-soundfont)"));
     QString error;
     const QByteArray out = run(sf2dump, {path}, &error);
     QVERIFY2(!out.isNull(), qPrintable(error));

@@ -28,6 +28,7 @@
 #include "PlgBoards.h"
 #include "Profile.h"
 #include "Prompts.h"
+#include "RequiredPart.h"
 #include "SF2_Document.h"
 #include "TestEnvironment.h"
 #include "Vesk.h"
@@ -257,8 +258,13 @@ void TestFailedReads::everyFormatRefusesAFailedRead_data()
         formats.append({"SF2", sf2, document([] { return std::make_unique<SF2_Document>(); }, sf2, [](SF2_Document& d) {
                             return d.samples.isEmpty() && d.instruments.isEmpty() && d.sampleData.isEmpty();
                         })});
-    } else if (qEnvironmentVariable("CI") == QLatin1String("true")) {
-        QFAIL("TimGM6mb.sf2 is missing (tools/deps installs timgm6mb-soundfont)");
+    } else {
+        // The other formats still run; the missing file fails the run only
+        // where every part must be there.
+        const char* why = "TimGM6mb.sf2 is missing (tools/deps installs timgm6mb-soundfont)";
+        if (PartsAreRequired())
+            QFAIL(why);
+        qInfo("%s: the SF2 rows are left out", why);
     }
     const QString dls =
         write(path(QStringLiteral("bank.dls")), grown(fixturePath(QStringLiteral("instruments/dls/bank.dls"))));

@@ -1,10 +1,10 @@
 #include "DeviceTable.h"
 #include "IniFile.h"
+#include "RequiredPart.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -382,9 +382,7 @@ private slots:
 
     void genericDataRegenerates()
     {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty())
-            QSKIP("python3 is needed to run the resource generator");
+        REQUIRE_TOOL(python, "python3");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString out = dir.filePath(QStringLiteral("data.ini"));

@@ -6,6 +6,7 @@
 #include "MidiPort.h"
 #include "MidiSystems.h"
 #include "PortInfo.h"
+#include "RequiredPart.h"
 #include "TestEnvironment.h"
 #include "TestInstrument.h"
 #include "TestSysex.h"
@@ -176,8 +177,7 @@ private slots:
         // Before anything opens the MIDI system: this process runs on JACK.
         qputenv("ORVANE_MIDI_BACKEND", "jack");
         QString error;
-        if (!server().start(&error))
-            QSKIP(qPrintable(QStringLiteral("no JACK server for this test: %1").arg(error)));
+        REQUIRE_PART(server().start(&error), QStringLiteral("no JACK server for this test: %1").arg(error));
         QCOMPARE(midiBackend()->createClient(), int(MidiStatusOk));
         QCOMPARE(midiBackend()->apiName(), QStringLiteral("jack"));
     }

@@ -6,6 +6,7 @@
 #include "MidiBackend.h"
 #include "MidiSystems.h"
 #include "PortInfo.h"
+#include "RequiredPart.h"
 #include "ScriptedMidiSystems.h"
 #include "TestEnvironment.h"
 
@@ -138,8 +139,8 @@ private slots:
         QCOMPARE(systems.jackAsked.load(), 2);
 
         QString error;
-        if (!systemsServer().start(&error))
-            QSKIP(qPrintable(QStringLiteral("no JACK server for this test: %1").arg(error)));
+        REQUIRE_PART(systemsServer().start(&error),
+                     QStringLiteral("no JACK server for this test: %1").arg(error));
         JackMidiPeer peer;
         QVERIFY2(peer.open(QStringLiteral("laterin"), QStringLiteral("laterout"), &error), qPrintable(error));
         systems.jack = true;

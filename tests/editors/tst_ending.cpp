@@ -11,6 +11,7 @@
 // yet, end the program too.
 #include "JackServer.h"
 #include "ProgramDesk.h"
+#include "RequiredPart.h"
 #include "SimConsole.h"
 #include "SimInstrument.h"
 #include "TestEnvironment.h"
@@ -87,10 +88,9 @@ private slots:
     void initTestCase()
     {
         QString error;
-        if (!jackServer().start(&error))
-            QSKIP(qPrintable(QStringLiteral("no JACK server for this test: %1").arg(error)));
-        if (!desk.start(&error))
-            QSKIP(qPrintable(QStringLiteral("no X server for this test: %1").arg(error)));
+        REQUIRE_PART(jackServer().start(&error),
+                     QStringLiteral("no JACK server for this test: %1").arg(error));
+        REQUIRE_PART(desk.start(&error), QStringLiteral("no X server for this test: %1").arg(error));
         QVERIFY(files.isValid());
         QVERIFY2(sim.start(QStringLiteral("xsim-in"), QStringLiteral("xsim-out"), &error), qPrintable(error));
         for (const Editor& editor : Editors)

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
@@ -510,7 +511,17 @@ private slots:
         else
             sim().setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1, silent);
         const auto inVoiceMode = [this] { return rig->device->mode() == int(Sim::VoiceMode); };
-        auto seen = switching ? cancelWhenShown(inVoiceMode) : cancelWhenShown();
+        // The Cancel is made once the silent request has reached the
+        // instrument, whose answer then never comes: made as soon as the
+        // progress shows (a loaded machine may show it during an earlier
+        // request), it would race that request's answer.
+        const auto silentAsked = [this, silent] {
+            const QList<QByteArray> got = sim().received();
+            return std::count_if(got.cbegin(), got.cend(), [](const QByteArray& m) {
+                       return Sim::Message::parse(m).kind == Sim::Message::BulkRequest;
+                   }) > silent;
+        };
+        auto seen = switching ? cancelWhenShown(inVoiceMode) : cancelWhenShown(silentAsked);
         QVERIFY(!window->save());
         QVERIFY(seen->found && seen->canceled);
         // While the mode switches, the last request, the mode's, has had its answer.

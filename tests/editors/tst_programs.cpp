@@ -5,6 +5,7 @@
 // takes a second start's file and ends cleanly on the desktop's SIGTERM;
 // the second start hands its file over and returns 0.
 #include "JackServer.h"
+#include "RequiredPart.h"
 #include "SimConsole.h"
 #include "SimInstrument.h"
 #include "TestEnvironment.h"
@@ -78,8 +79,8 @@ private slots:
     void initTestCase()
     {
         QString error;
-        if (!jackServer().start(&error))
-            QSKIP(qPrintable(QStringLiteral("no JACK server for this test: %1").arg(error)));
+        REQUIRE_PART(jackServer().start(&error),
+                     QStringLiteral("no JACK server for this test: %1").arg(error));
         QVERIFY(files.isValid());
         QVERIFY2(sim.start(QStringLiteral("esim-in"), QStringLiteral("esim-out"), &error), qPrintable(error));
 

@@ -6,12 +6,12 @@
 #include "EditorLayouts.h"
 #include "LayoutRig.h"
 #include "PanelLint.h"
+#include "RequiredPart.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -48,9 +48,7 @@ private slots:
     // parameter sizes comes out of the same run.
     void regenerates()
     {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty())
-            QSKIP("python3 is needed to run the layout generator");
+        REQUIRE_TOOL(python, "python3");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QProcess gen;

@@ -4,6 +4,7 @@
 // instrument's data fixes stand as written, and the effect document parses.
 #include "DeviceBank.h"
 #include "DeviceTable.h"
+#include "RequiredPart.h"
 #include "TestEnvironment.h"
 #include "Vesk.h"
 #include "VeskRig.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -219,9 +219,7 @@ private slots:
 
     void regenerates()
     {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty())
-            QSKIP("python3 is needed to run the resource generator");
+        REQUIRE_TOOL(python, "python3");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString out = dir.filePath(QStringLiteral("data_ES.ini"));

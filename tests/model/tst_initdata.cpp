@@ -2,10 +2,10 @@
 // every file holds the instrument's memory image of its type, message by
 // message. The bytes are read here directly, so a fault shared by the
 // generator and the instrument library cannot hide.
+#include "RequiredPart.h"
 #include "TestEnvironment.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 
@@ -134,9 +134,7 @@ class TestInitData : public QObject
 private slots:
     void regenerates()
     {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty())
-            QSKIP("python3 is needed to run the generator");
+        REQUIRE_TOOL(python, "python3");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QProcess gen;

@@ -2,13 +2,13 @@
 // as committed, and each holds the board's banks and voice counts.
 #include "IniFile.h"
 #include "PlgBoards.h"
+#include "RequiredPart.h"
 #include "TestEnvironment.h"
 #include "Vesk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -73,9 +73,7 @@ class TestPlgBoards : public QObject
 private slots:
     void generatorGivesTheCommittedFiles()
     {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty())
-            QSKIP("python3 is needed to run the board file generator");
+        REQUIRE_TOOL(python, "python3");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QProcess gen;

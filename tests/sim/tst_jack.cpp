@@ -8,6 +8,7 @@
 // machine running it may be slow and busy.
 #include "JackServer.h"
 #include "ProbeDevice.h"
+#include "RequiredPart.h"
 #include "TestEnvironment.h"
 #include "TestInstrument.h"
 #include "VeskOnSim.h"
@@ -117,8 +118,8 @@ private slots:
         // Before anything opens the MIDI system: this process runs on JACK.
         qputenv("ORVANE_MIDI_BACKEND", "jack");
         QString error;
-        if (!simJackServer().start(&error))
-            QSKIP(qPrintable(QStringLiteral("no JACK server for this test: %1").arg(error)));
+        REQUIRE_PART(simJackServer().start(&error),
+                     QStringLiteral("no JACK server for this test: %1").arg(error));
 
         const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/instrument-sim");
         QVERIFY2(QFile::exists(path), "instrument-sim is built with the tests");

@@ -5,7 +5,6 @@
 #include "Encoding.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace AudioFixtures {
 
@@ -73,14 +72,6 @@ Buffer bufferOf(const QByteArray& bytes)
     Buffer b;
     b.setBytes(bytes);
     return b;
-}
-
-QString findTool(const QString& name, QString* why)
-{
-    const QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty())
-        *why = QStringLiteral("%1 is not installed (tools/deps installs it)").arg(name);
-    return path;
 }
 
 QByteArray run(const QString& program, const QStringList& args, QString* error)

@@ -1,10 +1,12 @@
 // What the audio tests share: the committed fixture files, byte builders for
-// hand-made RIFF and FORM files, and the outside sound tools (sox,
-// sndfile-info) the readers and writers are checked against.
+// hand-made RIFF and FORM files, and running the outside sound tools (sox,
+// sndfile-info) the readers and writers are checked against (found through
+// REQUIRE_TOOL, RequiredPart.h).
 #pragma once
 
 #include "Archive.h"
 #include "Buffer.h"
+#include "RequiredPart.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,10 +54,6 @@ QByteArray storeBytes(Doc& doc)
     return doc.storeDocument(ar) ? out.bytes() : QByteArray();
 }
 
-// The path of an outside tool, or "" after QSKIP (QFAIL under CI=true) in the
-// calling test. Use through REQUIRE_TOOL.
-QString findTool(const QString& name, QString* why);
-
 // Runs a program; its standard output, or a null array (and the reason in
 // error) when it failed.
 QByteArray run(const QString& program, const QStringList& args, QString* error);
@@ -67,17 +65,3 @@ QList<int> points(const AudioWave& wave);
 QList<int> rawPoints(const QByteArray& raw, int bytes);
 
 } // namespace AudioFixtures
-
-// In a test function: the tool's path, or the test ends here (skipped, or
-// failed when CI=true says the tools must be there).
-#define REQUIRE_TOOL(var, name)                                                                              \
-    QString var;                                                                                             \
-    do {                                                                                                     \
-        QString why_;                                                                                        \
-        var = AudioFixtures::findTool(QStringLiteral(name), &why_);                                          \
-        if (var.isEmpty()) {                                                                                 \
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                         \
-                QFAIL(qPrintable(why_));                                                                     \
-            QSKIP(qPrintable(why_));                                                                         \
-        }                                                                                                    \
-    } while (false)

@@ -2,13 +2,11 @@
 
 #include "ServerProcess.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -18,22 +16,99 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-// Whether the default server takes a client now.
-bool serverAnswers();
+
+// Whether the server of that name takes a client now.
+bool serverAnswers(const QString& server);
+
+// The longest wait for a name of the pool or for room in JACK's registry:
+// other tests hold them while they run, and ctest ends a test after 300 s.
+constexpr int RoomWaitMs = 240000;
+// What jackd says when JACK's registry has no room for it.
+constexpr const char* RegistryFull = "Too many servers already active";
+// JACK's folder: each server keeps its files there while it runs.
+constexpr const char* JackFolder = "/dev/shm";
+
+QString logPathOf(const QString& server)
+{
+    return QDir::temp().filePath(server + QStringLiteral(".log"));
+}
+
+QString readLog(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(file.readAll()).trimmed();
+}
+
+// Whether the server of that name takes clients; jack_wait comes with jackd.
+bool serverUp(const QString& server)
+{
+    const QString jackWait = QStandardPaths::findExecutable(QStringLiteral("jack_wait"));
+    if (jackWait.isEmpty())
+        return serverAnswers(server);
+    QProcess check;
+    check.start(jackWait, {QStringLiteral("-c"), QStringLiteral("-s"), server});
+    check.waitForFinished(30000);
+    // "running" or "not running"; both with exit code 0.
+    return check.readAllStandardOutput().trimmed() == "running";
+}
+
+// Starts jackd with args and waits up to timeoutMs until the server named
+// server takes clients; keepFd, when not -1, stays open in it. Its process
+// id, or -1 with the reason in error.
+pid_t runJackd(const QList<QByteArray>& args, const QString& server, const QString& log, int keepFd,
+               int timeoutMs, QString* error)
+{
+    pid_t pid = StartServerProcess(args, log.toLocal8Bit(), keepFd);
+    if (pid < 0) {
+        *error = QStringLiteral("cannot start jackd");
+        return -1;
+    }
+    // The process's descriptor turns readable when it ends: a server that
+    // stops is seen at once.
+    const int ended = int(syscall(SYS_pidfd_open, pid, 0));
+    const QDeadlineTimer deadline(timeoutMs);
+    bool up = false;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            *error = QStringLiteral("jackd stopped: %1").arg(readLog(log));
+            pid = -1;
+            break;
+        }
+        up = serverUp(server);
+        if (up || deadline.hasExpired())
+            break;
+        // Asked again in a moment, or at once when the server ends.
+        pollfd watch{ended, POLLIN, 0};
+        poll(&watch, 1, 100);
+    }
+    if (ended >= 0)
+        ::close(ended);
+    if (pid > 0 && !up) {
+        *error =
+            QStringLiteral("jackd did not come up within %1 s: %2").arg(timeoutMs / 1000).arg(readLog(log));
+        StopServerProcess(pid);
+    }
+    return pid;
+}
+
 } // namespace
 
 // JackServer
 
-JackServer::JackServer()
-{
-    static int counter = 0;
-    m_name = QStringLiteral("orvane-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-    m_log = QDir::temp().filePath(m_name + QStringLiteral(".log"));
-}
+JackServer::JackServer() = default;
+
+JackServer::JackServer(const QString& name) : m_pooled(false), m_name(name) {}
 
 JackServer::~JackServer()
 {
@@ -42,19 +117,27 @@ JackServer::~JackServer()
 
 QString JackServer::log() const
 {
-    QFile file(m_log);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLocal8Bit(file.readAll()).trimmed();
+    return readLog(m_log);
 }
 
 bool JackServer::start(QString* error, int timeoutMs)
 {
+    stop();
     const QString jackd = QStandardPaths::findExecutable(QStringLiteral("jackd"));
     if (jackd.isEmpty()) {
         *error = QStringLiteral("jackd is not installed");
         return false;
     }
+    if (m_pooled) {
+        QString taken;
+        if (!m_claim.take(&taken, 0)) {
+            waitNotice(taken);
+            if (!m_claim.take(error, RoomWaitMs))
+                return false;
+        }
+        m_name = m_claim.name();
+    }
+    m_log = logPathOf(m_name);
     qputenv("JACK_DEFAULT_SERVER", m_name.toLocal8Bit());
     qputenv("JACK_NO_START_SERVER", "1");
     // Dummy driver: no sound hardware and no device reservation needed.
@@ -65,46 +148,111 @@ bool JackServer::start(QString* error, int timeoutMs)
     if (m_synchronous)
         args += QList<QByteArray>{"-S", "-t", QByteArray::number(SynchronousTimeoutMs)};
     args += QList<QByteArray>{"-d", "dummy", "-r", "48000", "-p", QByteArray::number(m_period)};
-    m_pid = StartServerProcess(args, m_log.toLocal8Bit());
+
+    // A server that stops, anywhere, takes its files from JACK's folder:
+    // what a start waits for while the registry is full. Watched before the
+    // first try, so that no stop in between is missed.
+    const int stopped = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (stopped >= 0)
+        inotify_add_watch(stopped, JackFolder, IN_DELETE);
+    const QDeadlineTimer roomDeadline(RoomWaitMs);
+    for (;;) {
+        if (m_pooled)
+            clearDeadEntries();
+        m_pid = runJackd(args, m_name, m_log, m_claim.descriptor(), timeoutMs, error);
+        if (m_pid > 0 || !m_pooled || !error->contains(QLatin1String(RegistryFull)))
+            break;
+        // Full of others' servers: one that runs may stop; dead ones never go.
+        const QList<JackNames::Entry> entries = JackNames::registry();
+        const bool oneRuns =
+            std::any_of(entries.cbegin(), entries.cend(), [](const JackNames::Entry& e) { return e.alive; });
+        if (!oneRuns || stopped < 0 || roomDeadline.hasExpired()) {
+            *error += QStringLiteral("\nJACK's registry:\n") + JackNames::describe(entries);
+            break;
+        }
+        waitNotice(QStringLiteral("JACK's registry is full:\n") + JackNames::describe(entries));
+        pollfd wait{stopped, POLLIN, 0};
+        if (poll(&wait, 1, int(roomDeadline.remainingTime())) > 0) {
+            char events[4096];
+            while (::read(stopped, events, sizeof events) > 0) {
+            }
+        }
+    }
+    if (stopped >= 0)
+        ::close(stopped);
     if (m_pid < 0) {
-        *error = QStringLiteral("cannot start jackd");
+        stop();
         return false;
     }
+    return true;
+}
 
-    // Ask the server itself whether it is up; jack_wait comes with jackd.
-    const QString jackWait = QStandardPaths::findExecutable(QStringLiteral("jack_wait"));
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            *error = QStringLiteral("jackd stopped: %1").arg(log());
-            return false;
-        }
-        // Without jack_wait, the server is up once it takes a client.
-        if (jackWait.isEmpty()) {
-            if (serverAnswers())
-                return true;
-            QThread::msleep(100);
-            continue;
-        }
-        QProcess check;
-        check.start(jackWait, {QStringLiteral("-c"), QStringLiteral("-s"), m_name});
-        check.waitForFinished(5000);
-        // "running" or "not running"; both with exit code 0.
-        if (check.readAllStandardOutput().trimmed() == "running")
-            return true;
-        QThread::msleep(100);
-    }
-    *error = QStringLiteral("jackd did not come up: %1").arg(log());
-    stop();
-    return false;
+void JackServer::waitNotice(const QString& why) const
+{
+    // A test that runs slow says what it waited for.
+    if (m_waitNotice)
+        m_waitNotice(why);
+    else
+        qInfo("The test's JACK server waits: %s", qPrintable(why));
 }
 
 void JackServer::stop()
 {
     StopServerProcess(m_pid);
-    QFile::remove(m_log);
+    if (!m_log.isEmpty())
+        QFile::remove(m_log);
+    m_claim.release();
+}
+
+void JackServer::kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+}
+
+int JackServer::clearDeadEntries()
+{
+    const auto deadTestEntries = [] {
+        QList<JackNames::Entry> dead = JackNames::registry();
+        dead.removeIf([](const JackNames::Entry& e) {
+            return e.alive || e.uid != getuid() || !JackNames::isTestName(e.server);
+        });
+        return dead;
+    };
+    if (deadTestEntries().isEmpty())
+        return 0;
+    const QString jackd = QStandardPaths::findExecutable(QStringLiteral("jackd"));
+    if (jackd.isEmpty())
+        return 0;
+    // One process at a time; the others find the entries gone.
+    const JackNames::CleanerLock cleaner;
+    int cleared = 0;
+    for (const JackNames::Entry& entry : deadTestEntries()) {
+        JackNames::Claim claim;
+        // A claimed name's entry is its holder's: its server takes it back.
+        const int index = JackNames::poolIndex(entry.server);
+        if (index >= 0 && !claim.tryTake(index))
+            continue;
+        QString error;
+        const QString log = logPathOf(entry.server);
+        pid_t pid =
+            runJackd({jackd.toLocal8Bit(), "--no-realtime", "-n", entry.server.toLocal8Bit(), "-d", "dummy"},
+                     entry.server, log, claim.descriptor(), 60000, &error);
+        if (pid > 0) {
+            StopServerProcess(pid);
+            qInfo("JACK's entry of the dead test server %s is cleared", qPrintable(entry.server));
+            ++cleared;
+        } else {
+            qWarning("JACK's entry of the dead test server %s stays: %s", qPrintable(entry.server),
+                     qPrintable(error));
+        }
+        QFile::remove(log);
+    }
+    return cleared;
 }
 
 // JackMidiPeer
@@ -301,12 +449,13 @@ const JackC& jack()
     return api;
 }
 
-bool serverAnswers()
+bool serverAnswers(const QString& server)
 {
     const JackC& api = jack();
     if (!api.ok())
         return false;
-    jack_client_t* probe = api.clientOpen("probe", JackNoStartServer, nullptr);
+    jack_client_t* probe = api.clientOpen("probe", JackOptions(JackNoStartServer | JackServerName), nullptr,
+                                          server.toLocal8Bit().constData());
     if (!probe)
         return false;
     api.clientClose(probe);

@@ -2,6 +2,8 @@
 // peer that plays the other end of the cable.
 #pragma once
 
+#include "JackNames.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -10,6 +12,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -19,14 +22,23 @@ struct _jack_port;
 
 // Runs "jackd -d dummy" (no sound hardware, no realtime scheduling) under a
 // server name of its own, so parallel test processes and a user's server never
-// meet. start() also points this process's JACK clients at it
+// meet: a name of the tests' pool (JackNames.h), claimed for the server's
+// life. start() also points this process's JACK clients at it
 // (JACK_DEFAULT_SERVER): call it before the first JACK client opens. A server
 // that is to outlive the MIDI backend's own clients (which close at process
 // exit) must be made before the backend is first used and destroyed after it.
+//
+// Before each start, the entries that killed test servers left in JACK's
+// registry and that no claim holds are cleared; a start that still finds the
+// registry full (servers of others fill it) waits for one of them to stop.
 class JackServer
 {
 public:
     JackServer();
+    // A server of that name rather than one of the pool: no claim, no
+    // clearing of dead entries, no wait for room (the registry's own test
+    // fills the registry so).
+    explicit JackServer(const QString& name);
     ~JackServer(); // stops the server
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
@@ -43,27 +55,46 @@ public:
     // as real set-ups run (off unless set before start; a machine that does
     // not allow it runs them without).
     void setRealtime(bool on) { m_realtime = on; }
+    // Called, with the reason, each time start has to wait: every name of
+    // the pool is taken, or JACK's registry is full.
+    void setWaitNotice(std::function<void(const QString&)> notice) { m_waitNotice = std::move(notice); }
 
-    // False, with the reason in error, when jackd is missing or did not come
-    // up within timeoutMs.
-    bool start(QString* error, int timeoutMs = 10000);
+    // False, with the reason in error, when jackd is missing, no name or
+    // no room in JACK's registry came free within a generous limit, or the
+    // server did not come up within timeoutMs.
+    bool start(QString* error, int timeoutMs = 60000);
+    // Ends the server as a session does, and gives its name back.
     void stop();
+    // Ends the server as a crash or a time-out does (SIGKILL): its entry
+    // stays in JACK's registry. The name stays claimed until stop().
+    void kill();
     QString name() const { return m_name; }
     // What the server printed.
     QString log() const;
     // Whether the running server has a client of that name.
     static bool hasClient(const QString& client);
 
+    // Clears the dead entries of test servers from JACK's registry (those of
+    // pool names only when no one claims them) by starting a server of each
+    // name and stopping it, as JACK then drops the entry. The number
+    // cleared.
+    static int clearDeadEntries();
+
 private:
     // How long a synchronous cycle waits for a client before giving up on it.
     static constexpr int SynchronousTimeoutMs = 10000;
 
+    void waitNotice(const QString& why) const;
+
+    JackNames::Claim m_claim;
+    bool m_pooled = true;
     QString m_name;
     QString m_log;
     pid_t m_pid = -1;
     int m_period = 1024;
     bool m_synchronous = true;
     bool m_realtime = false;
+    std::function<void(const QString&)> m_waitNotice;
 };
 
 // A JACK client pair made through RtMidi directly (not through our ports):

@@ -5,21 +5,32 @@
 #include "Instance.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLockFile>
 #include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
+#include <deque>
 
 namespace {
 
-// Generous for a loaded machine: the programs take about a second.
-constexpr int EndMs = 15000;
-// The programs have settled when they have sent nothing for this long.
+// Generous for a loaded machine: the programs take about a second, and
+// several with every processor busy.
+constexpr int EndMs = 60000;
+// The programs have settled when they have sent nothing, and their main
+// thread has been busy no longer than this, for SettledMs.
 constexpr int SettledMs = 1000;
-constexpr int SettleMs = 60000;
+constexpr int IdleBusyMs = 50;
+constexpr int SettleMs = 120000;
+// How the programs' bulk requests begin (device number 1): the first thing
+// every work of theirs asks.
+constexpr const char* BulkRequest = "F0 43 20 7F 00";
 
 // Ends a process the way the desktop's session does; kills it only when
 // that fails. A JACK client that is killed holds up the server's cycles for
@@ -51,24 +62,72 @@ QString shownList(const QList<SimConsole::Received>& messages)
     return lines.join(QLatin1Char('\n'));
 }
 
-// Waits until the program has settled: it has sent the instrument nothing
-// for a while and shows no window but its main one (a read that waits on
-// the instrument shows its progress).
+// How long the program's main thread has run or waited to run, in ms; -1
+// when the system does not say. On a loaded machine a thread that has work
+// may wait for a processor longer than it runs: both count.
+qint64 busyMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // Nanoseconds run, nanoseconds waited to run, turns.
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    if (fields.size() < 2)
+        return -1;
+    return (fields[0].toLongLong() + fields[1].toLongLong()) / 1000000;
+}
+
+// Waits until the instrument has got, after sinceMs, a message that begins
+// with start; false when none came within timeoutMs or the process ended.
+bool waitUntilSent(SimConsole& sim, const QProcess& process, qint64 sinceMs, const QByteArray& start,
+                   int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QList<SimConsole::Received> sent = sim.receivedAfter(sinceMs);
+        if (std::any_of(sent.cbegin(), sent.cend(),
+                        [&start](const SimConsole::Received& r) { return r.bytes.startsWith(start); }))
+            return true;
+        if (deadline.hasExpired() || process.state() != QProcess::Running)
+            return false;
+        sim.waitForOutput(int(deadline.remainingTime()));
+    }
+}
+
+// Waits until the program has settled: for SettledMs it has sent the
+// instrument nothing and its main thread has all but not run nor waited to
+// (on a loaded machine its work stretches out rather than stopping, and a
+// quiet instrument alone would not tell), and it shows no window but its
+// main one (a read that waits on the instrument shows its progress).
 bool settle(ProgramDesk& desk, SimConsole& sim, const QProcess& process)
 {
     const qint64 start = MonotonicMs();
+    // How busy the program was at each moment looked at, the oldest
+    // SettledMs back.
+    std::deque<std::pair<qint64, qint64>> used;
     while (MonotonicMs() - start < SettleMs) {
-        if (!sim.waitQuiet(SettledMs, int(SettleMs - (MonotonicMs() - start))))
-            return false;
         if (process.state() != QProcess::Running)
             return false;
-        if (desk.windowCount(process) == 1)
-            return true;
-        // A read's progress shows: it goes when the read ends, and the
-        // instrument's quiet is asked again after that.
-        [[maybe_unused]] const bool gone = QTest::qWaitFor(
-            [&] { return desk.windowCount(process) == 1 || process.state() != QProcess::Running; },
-            int(SettleMs - (MonotonicMs() - start)));
+        const qint64 now = MonotonicMs();
+        used.emplace_back(now, busyMs(process.processId()));
+        while (used.size() > 1 && used[1].first <= now - SettledMs)
+            used.pop_front();
+        const bool quiet = now - qMax(start, sim.lastReceivedMs()) >= SettledMs;
+        const bool idle =
+            used.front().first <= now - SettledMs && used.back().second - used.front().second <= IdleBusyMs;
+        if (quiet && idle) {
+            if (desk.windowCount(process) == 1)
+                return true;
+            // A read's progress shows: it goes when the read ends, and the
+            // program is looked at again after that.
+            desk.waitOnScreen(process, int(SettleMs - (MonotonicMs() - start)),
+                              [&] { return desk.windowCount(process) == 1; });
+            used.clear();
+            continue;
+        }
+        // Looked at again when the instrument gets a message, or in a moment:
+        // the processor time has no event of its own.
+        sim.waitForOutput(100);
     }
     return false;
 }
@@ -80,10 +139,15 @@ void startsAgain(ProgramDesk& desk, SimConsole& sim, const EndingCase& c)
     Started secondStart;
     QProcess& again = secondStart.process;
     desk.prepare(again, c.program);
+    const qint64 againAt = MonotonicMs();
     again.start();
     QVERIFY2(again.waitForStarted(), qPrintable(again.errorString()));
     const XDesk::Window second = desk.waitForWindow(again, c.title, true);
     QVERIFY2(second.id, qPrintable(again.readAllStandardError().right(4000)));
+    if (!c.startRead.isEmpty())
+        QVERIFY2(waitUntilSent(sim, again, againAt, c.startRead, SettleMs),
+                 qPrintable(QStringLiteral("Started again, it does not find the instrument: ") +
+                            shownList(sim.receivedAfter(againAt))));
     QVERIFY2(settle(desk, sim, again), qPrintable(desk.windowsOf(again)));
     const qint64 closed = MonotonicMs();
     QVERIFY(desk.desk().close(second.id));
@@ -158,21 +222,44 @@ QString ProgramDesk::windowsOf(const QProcess& process)
     return shown.isEmpty() ? QStringLiteral("no window") : shown.join(QStringLiteral(", "));
 }
 
+bool ProgramDesk::waitOnScreen(const QProcess& process, int timeoutMs, const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QSocketNotifier news(m_desk.descriptor(), QSocketNotifier::Read);
+    bool held = false;
+    const auto look = [&] {
+        // Looking brings news in with its replies: looked at again until it
+        // brings none.
+        m_desk.takeEvents();
+        held = done();
+        while (!held && m_desk.takeEvents())
+            held = done();
+        if (held || process.state() == QProcess::NotRunning)
+            loop.quit();
+    };
+    QObject::connect(&news, &QSocketNotifier::activated, &loop, look);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    look();
+    if (held || process.state() == QProcess::NotRunning)
+        return held;
+    limit.start(timeoutMs);
+    loop.exec();
+    return held;
+}
+
 XDesk::Window ProgramDesk::waitForWindow(const QProcess& process, const QString& title, bool prefix,
                                          quint32 other, int timeoutMs)
 {
     XDesk::Window found;
-    // Either way, what was found tells.
-    [[maybe_unused]] const bool over = QTest::qWaitFor(
-        [&] {
-            if (process.state() == QProcess::NotRunning)
-                return true;
-            const XDesk::Window window = m_desk.find(process.processId(), title, prefix);
-            if (window.id && window.id != other)
-                found = window;
-            return found.id != 0;
-        },
-        timeoutMs);
+    waitOnScreen(process, timeoutMs, [&] {
+        const XDesk::Window window = m_desk.find(process.processId(), title, prefix);
+        if (window.id && window.id != other)
+            found = window;
+        return found.id != 0;
+    });
     return found;
 }
 
@@ -198,14 +285,25 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     Started first;
     QProcess& process = first.process;
     desk.prepare(process, c.program, c.arguments);
+    const qint64 startedAt = MonotonicMs();
     process.start();
     QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    // What the program has told the instrument so far, for a failure's message.
+    const auto told = [&] {
+        return QStringLiteral("\nthe instrument got:\n") + shownList(sim.receivedAfter(startedAt)) +
+               QStringLiteral("\nthe program said:\n") +
+               QString::fromLocal8Bit(process.readAllStandardError().right(4000));
+    };
     const XDesk::Window main = desk.waitForWindow(process, c.title, true);
     QVERIFY2(main.id, qPrintable(process.readAllStandardError().right(4000)));
     if (!c.settledTitle.isEmpty())
         QVERIFY2(desk.waitForWindow(process, c.settledTitle).id == main.id,
                  qPrintable(c.settledTitle + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
-    QVERIFY2(settle(desk, sim, process), qPrintable(desk.windowsOf(process)));
+    if (!c.startRead.isEmpty())
+        QVERIFY2(waitUntilSent(sim, process, startedAt, c.startRead, SettleMs),
+                 qPrintable(QStringLiteral("It does not find the instrument: ") + desk.windowsOf(process) +
+                            told()));
+    QVERIFY2(settle(desk, sim, process), qPrintable(desk.windowsOf(process) + told()));
 
     QVERIFY(sim.command("fault bulk drop"));
     // Whatever becomes of the case, the desk stops playing the window manager.
@@ -217,23 +315,22 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     quint32 dialog = 0;
     if (!c.dialog.isEmpty()) {
         dialog = desk.waitForWindow(process, c.dialog).id;
-        QVERIFY2(dialog, qPrintable(c.dialog + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
+        QVERIFY2(dialog, qPrintable(c.dialog + QStringLiteral(" does not show: ") + desk.windowsOf(process) +
+                                    told()));
         QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
     }
-    if (!c.actOnSent.isEmpty()) {
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         const QList<SimConsole::Received> sent = sim.receivedAfter(typedAt);
-                         return std::any_of(sent.cbegin(), sent.cend(), [&c](const SimConsole::Received& r) {
-                             return r.bytes.startsWith(c.actOnSent);
-                         });
-                     },
-                     EndMs),
+    if (!c.actOnSent.isEmpty())
+        QVERIFY2(waitUntilSent(sim, process, typedAt, c.actOnSent, EndMs),
                  qPrintable(desk.windowsOf(process)));
-    }
     if (!c.atOnce) {
         const XDesk::Window work = desk.waitForWindow(process, c.work, false, dialog);
-        QVERIFY2(work.id, qPrintable(c.work + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
+        QVERIFY2(work.id,
+                 qPrintable(c.work + QStringLiteral(" does not show: ") + desk.windowsOf(process) + told()));
+        // The work's window may show before its first request leaves (a job
+        // asks from a thread of its own): what the instrument gets after
+        // the action must be news, not that request on its way.
+        QVERIFY2(waitUntilSent(sim, process, typedAt, BulkRequest, EndMs),
+                 qPrintable(c.work + QStringLiteral(" asks nothing: ") + told()));
     }
     if (c.edge != EndingCase::NoEdge)
         QVERIFY2(desk.desk().waitForHeld(c.edge == EndingCase::WindowMade, EndMs),

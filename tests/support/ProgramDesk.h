@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class SimConsole;
 
 class ProgramDesk
@@ -28,20 +30,27 @@ public:
     // The built program (for example "VeskVoice") on this desk, with the
     // arguments.
     void prepare(QProcess& process, const QString& program, const QStringList& arguments = {}) const;
+    // Runs the event loop until done() holds, the process has ended or
+    // timeoutMs have passed; done() is asked again each time the screen
+    // changes. What done() last said.
+    bool waitOnScreen(const QProcess& process, int timeoutMs, const std::function<bool()>& done);
     // Waits up to timeoutMs for a window of the process whose title is title
     // (or begins with it, with prefix) and that is not the window other (a
     // dialog of the same title that showed before); id 0 when none came or
-    // the process ended.
+    // the process ended. The limit is for a program that never shows it: a
+    // loaded machine only makes it come later.
     XDesk::Window waitForWindow(const QProcess& process, const QString& title, bool prefix = false,
-                                quint32 other = 0, int timeoutMs = 30000);
+                                quint32 other = 0, int timeoutMs = 90000);
     // The windows a user works in that the process shows (normal windows
     // and dialogs).
     int windowCount(const QProcess& process);
     // The windows the process shows, titles and types, for a failure's
     // message.
     QString windowsOf(const QProcess& process);
-    // Waits until the program has settled: it has sent the instrument
-    // nothing for a while and shows no window but its main one.
+    // Waits until the program has settled: for a while it has sent the
+    // instrument nothing and has all but not run, and it shows no window
+    // but its main one. Keys typed then reach it (work that runs drops
+    // them, as it does a user's).
     bool settled(SimConsole& sim, const QProcess& process);
 
 private:
@@ -78,6 +87,11 @@ struct EndingCase
     // The main window's title once the program has done what the arguments
     // ask (opened a file); "" when there is nothing to wait for.
     QString settledTitle;
+    // How the request begins that the program makes once it has found the
+    // instrument (the read of its edit buffer): settling waits for it, so
+    // that a program still looking for the instrument is not taken for one
+    // at rest; "" for a program that reads nothing as it starts.
+    QByteArray startRead = "F0 43 20 7F 00";
     // What starts the work, typed into the main window once the program has
     // settled: a command's shortcut, or a menu by its mnemonics.
     QKeySequence keys;
@@ -112,9 +126,10 @@ struct EndingCase
 };
 
 // Runs the case against the simulated instrument, which answers no bulk
-// request while the work runs: the program starts and settles (it sends
-// nothing for a while and shows its main window alone), the work
-// starts and its window shows (unless the case acts at once), the action is
+// request while the work runs: the program starts and settles (it has
+// found the instrument, then sends nothing and rests for a while, and
+// shows its main window alone), the work starts, its window shows and it
+// has asked the instrument (unless the case acts at once), the action is
 // taken; then the process ends
 // cleanly within a loose bound, the instrument gets nothing more from the
 // moment of the action but what the program sends as it closes, and the

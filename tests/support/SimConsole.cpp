@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 
@@ -129,15 +131,24 @@ QList<SimConsole::Received> SimConsole::receivedAfter(qint64 atMs)
     return after;
 }
 
-bool SimConsole::waitQuiet(int quietMs, int timeoutMs)
+qint64 SimConsole::lastReceivedMs()
 {
-    const qint64 start = MonotonicMs();
-    while (MonotonicMs() - start < timeoutMs) {
-        const QList<Received> list = received();
-        const qint64 last = qMax(start, list.isEmpty() ? start : list.last().atMs);
-        if (MonotonicMs() - last >= quietMs)
-            return true;
-        m_process.waitForReadyRead(50);
-    }
-    return false;
+    const QList<Received> list = received();
+    return list.isEmpty() ? -1 : list.last().atMs;
+}
+
+void SimConsole::waitForOutput(int ms)
+{
+    read();
+    if (m_process.state() != QProcess::Running)
+        return;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &loop, &QEventLoop::quit);
+    QObject::connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(qMax(0, ms));
+    loop.exec();
+    read();
 }

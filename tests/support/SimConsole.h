@@ -56,9 +56,11 @@ public:
     QList<Received> received();
     // Those that came after the moment atMs.
     QList<Received> receivedAfter(qint64 atMs);
-    // Waits until no message has come for quietMs (counted from the call at
-    // the earliest); false when the programs kept sending for timeoutMs.
-    bool waitQuiet(int quietMs, int timeoutMs);
+    // When the last message came (MonotonicMs); -1 before the first.
+    qint64 lastReceivedMs();
+    // Runs the event loop until the simulator prints something (a message
+    // logged, an answer to the console) or ms have passed.
+    void waitForOutput(int ms);
 
 private:
     // Waits until the output from index from holds text.

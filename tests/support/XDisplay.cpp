@@ -122,6 +122,8 @@ quint32 keysymOf(int key)
 constexpr quint32 ShiftL = 0xffe1;
 constexpr quint32 ControlL = 0xffe3;
 constexpr quint32 AltL = 0xffe9;
+// What the desk hears of the root window when it plays no window manager.
+constexpr quint32 RootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
 
 } // namespace
 
@@ -144,6 +146,8 @@ bool XDesk::open(const QString& display, QString* error)
     for (int i = 0; i < screenNumber && it.rem; ++i)
         xcb_screen_next(&it);
     m_root = it.data->root;
+    // News of the top-level windows: made, shown, hidden, gone.
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &RootEvents);
     Owned<xcb_test_get_version_reply_t> xtest{
         xcb_test_get_version_reply(m_connection, xcb_test_get_version(m_connection, 2, 2), nullptr)};
     if (!xtest) {
@@ -187,6 +191,9 @@ QList<XDesk::Window> XDesk::windows()
             m_connection, xcb_get_window_attributes(m_connection, id), nullptr)};
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
+        // And of their names and kinds, which may change once they show.
+        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_connection, id, XCB_CW_EVENT_MASK, &mask);
         shown.append(describe(id));
     }
     return shown;
@@ -308,7 +315,7 @@ quint32 XDesk::waitForHeld(bool made, int timeoutMs)
     const QList<quint32>& windows = made ? m_made : m_held;
     [[maybe_unused]] const bool came = QTest::qWaitFor(
         [&] {
-            manage();
+            takeEvents();
             return !windows.isEmpty();
         },
         timeoutMs);
@@ -319,12 +326,11 @@ void XDesk::releaseWindows()
 {
     if (!m_managing)
         return;
-    const quint32 none = 0;
-    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &none);
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &RootEvents);
     sync();
     // The requests that came before: shown or done as asked.
     m_holdPid = 0;
-    manage();
+    takeEvents();
     for (const quint32 window : std::as_const(m_held))
         xcb_map_window(m_connection, window);
     sync();
@@ -333,10 +339,24 @@ void XDesk::releaseWindows()
     m_made.clear();
 }
 
-void XDesk::manage()
+int XDesk::descriptor() const
 {
+    return m_connection ? xcb_get_file_descriptor(m_connection) : -1;
+}
+
+bool XDesk::takeEvents()
+{
+    if (!m_connection)
+        return false;
+    xcb_flush(m_connection);
+    // Also the events that came in with the replies of earlier requests,
+    // which the descriptor no longer tells of.
+    bool any = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        any = true;
         const Owned<xcb_generic_event_t> owned{event};
+        if (!m_managing)
+            continue;
         switch (event->response_type & 0x7f) {
         case XCB_CREATE_NOTIFY: {
             const auto* made = reinterpret_cast<const xcb_create_notify_event_t*>(event);
@@ -377,6 +397,7 @@ void XDesk::manage()
         }
     }
     xcb_flush(m_connection);
+    return any;
 }
 
 quint8 XDesk::keycode(quint32 keysym)

@@ -10,7 +10,9 @@
 // keys into one as the user does (it takes the focus, then the keys go
 // through the server's XTEST extension, so grabs and focus hold as for real
 // keys). No window manager runs: a program's windows are the root window's
-// children. For a while the desk may play the window manager itself
+// children. A test waits for the screen to change through the connection's
+// descriptor (descriptor, takeEvents), not on a clock. For a while the desk
+// may play the window manager itself
 // (holdWindows): a window a program asks to show then shows only once the
 // desk shows it, as a window manager shows it a moment after it was asked,
 // and the desk can act in that moment.
@@ -79,6 +81,14 @@ public:
     // Asks the window to close, as a window manager does when the user
     // clicks its close button.
     bool close(quint32 window);
+    // The connection's descriptor: it turns readable when the server has
+    // news of the windows listed (one made, shown, hidden, gone or renamed).
+    int descriptor() const;
+    // Reads that news, and answers what the windows ask of a window manager
+    // while the desk plays one; true when there was any. A test that waits
+    // for the screen to change looks again after each.
+    bool takeEvents();
+
     // Gives the window the keyboard focus and types the key sequence into
     // it, one combination after the other ("Alt+S", "R" as two steps:
     // QKeySequence("Alt+S, R")). False for a key this desk cannot type.
@@ -102,9 +112,6 @@ public:
 private:
     // The window's title, owning process and type.
     Window describe(quint32 id);
-    // Takes the events of the windows asked to show or to change while the
-    // desk plays the window manager.
-    void manage();
     quint32 atom(const char* name);
     quint8 keycode(quint32 keysym);
     bool press(int combination);

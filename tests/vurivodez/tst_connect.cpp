@@ -10,6 +10,7 @@
 #include "Profile.h"
 #include "ProgressDlg.h"
 #include "Prompts.h"
+#include "RequiredPart.h"
 #include "ScriptedMidiSystems.h"
 #include "SimProcess.h"
 #include "TestEnvironment.h"
@@ -77,7 +78,10 @@ class TestLibrarianConnect : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("ORVANE_MIDI_BACKEND"));
         env.insert(QStringLiteral("ALSA_CONFIG_PATH"), dir.filePath(QStringLiteral("no-sequencer.conf")));
-        env.insert(QStringLiteral("JACK_DEFAULT_SERVER"), connectServer().name());
+        // Before the test's server starts, a name that no server has.
+        const QString server = connectServer().name();
+        env.insert(QStringLiteral("JACK_DEFAULT_SERVER"),
+                   server.isEmpty() ? QStringLiteral("orvane-no-server") : server);
         env.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
         process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/instrument-sim"));
@@ -158,8 +162,8 @@ private slots:
         QCOMPARE(prompts.last(ScriptedPrompts::Kind::Error).title, AutoconnectTitle);
 
         QString error;
-        if (!connectServer().start(&error))
-            QSKIP(qPrintable(QStringLiteral("no JACK server for this test: %1").arg(error)));
+        REQUIRE_PART(connectServer().start(&error),
+                     QStringLiteral("no JACK server for this test: %1").arg(error));
         systems.jack = true;
         prepareSim(sim, {"--in", "csim-in", "--out", "csim-out"});
         sim.start();

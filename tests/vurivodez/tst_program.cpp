@@ -15,6 +15,7 @@
 #include "TestEnvironment.h"
 
 #include "Archive.h"
+#include "RequiredPart.h"
 #include "Vesk.h"
 #include "VeskAll_Library.h"
 
@@ -85,8 +86,8 @@ private slots:
     void initTestCase()
     {
         QString error;
-        if (!jackServer().start(&error))
-            QSKIP(qPrintable(QStringLiteral("no JACK server for this test: %1").arg(error)));
+        REQUIRE_PART(jackServer().start(&error),
+                     QStringLiteral("no JACK server for this test: %1").arg(error));
         QVERIFY(files.isValid());
         QVERIFY2(sim.start(QStringLiteral("lsim-in"), QStringLiteral("lsim-out"), &error), qPrintable(error));
         if (!desk.start(&noDesk))
@@ -159,8 +160,7 @@ private slots:
     // process ends, and the next start finds its instance and ports free.
     void endsInTheMiddleOfReceiveAll()
     {
-        if (!noDesk.isEmpty())
-            QSKIP(qPrintable(noDesk));
+        REQUIRE_PART(noDesk.isEmpty(), noDesk);
         QFETCH(bool, terminate);
         // A new Ridev Library at start.
         QSettings(QStringLiteral("Tamsel"), Title).setValue(QStringLiteral("OnStart"), 1);
@@ -172,6 +172,8 @@ private slots:
         ending.dialog = QStringLiteral("Receive All");
         ending.work = QStringLiteral("Receive All");
         ending.terminate = terminate;
+        // A librarian reads nothing as it starts.
+        ending.startRead.clear();
         qint64 endMs = -1;
         CheckEnding(desk, sim, ending, &endMs);
         if (!QTest::currentTestFailed())
@@ -182,8 +184,7 @@ private slots:
     // window is made.
     void endsWhileStarting()
     {
-        if (!noDesk.isEmpty())
-            QSKIP(qPrintable(noDesk));
+        REQUIRE_PART(noDesk.isEmpty(), noDesk);
         EndingCase starting;
         starting.program = QStringLiteral("VeskLib");
         starting.title = Title;
@@ -199,8 +200,7 @@ private slots:
     // saves and ends it.
     void sessionEndAsksAsTheCloseDoes()
     {
-        if (!noDesk.isEmpty())
-            QSKIP(qPrintable(noDesk));
+        REQUIRE_PART(noDesk.isEmpty(), noDesk);
         const QString path = library("received.all", 0);
         QVERIFY(!path.isEmpty());
         const QByteArray before = [&] {
@@ -276,7 +276,7 @@ private slots:
         asked = question();
         QVERIFY2(asked.id, qPrintable(desk.windowsOf(process)));
         QVERIFY(desk.desk().type(asked.id, QKeySequence(Qt::Key_Return)));
-        const ProcessEnd end = WaitForEnd(process, at, 15000);
+        const ProcessEnd end = WaitForEnd(process, at, 60000);
         QVERIFY2(end.ended && end.clean, qPrintable(end.detail));
         QVERIFY(sim.command("fault bulk none"));
         QFile saved(path);

@@ -1,4 +1,5 @@
 // Voices and drum kits, their banks, and the default voice data.
+#include "RequiredPart.h"
 #include "TestEnvironment.h"
 #include "Vesk.h"
 #include "XS_Voice.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,9 +94,7 @@ private slots:
     // writes from its table.
     void defaultDataRegenerates()
     {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty())
-            QSKIP("python3 is needed to run the generator");
+        REQUIRE_TOOL(python, "python3");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QProcess gen;

@@ -278,12 +278,8 @@ void TestX0vImport::instrumentsPastTheBank()
 
 void TestX0vImport::timGM6mb()
 {
-    if (!QFileInfo::exists(QString::fromLatin1(TimGM6mb))) {
-        const QString why = QStringLiteral("TimGM6mb.sf2 is missing (tools/deps installs timgm6mb-soundfont)");
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL(qPrintable(why));
-        QSKIP(qPrintable(why));
-    }
+    REQUIRE_PART(QFileInfo::exists(QString::fromLatin1(TimGM6mb)),
+                 QStringLiteral("TimGM6mb.sf2 is missing (tools/deps installs timgm6mb-soundfont)"));
     const QString path = QString::fromLatin1(TimGM6mb);
     SampleFile list;
     QVERIFY(list.fromFile(path));
