@@ -188,6 +188,8 @@ private slots:
         EndingCase starting;
         starting.program = QStringLiteral("VeskLib");
         starting.title = Title;
+        // A librarian reads nothing as it starts.
+        starting.startRead.clear();
         qint64 endMs = -1;
         CheckEndingWhileStarting(desk, sim, starting, &endMs);
         if (!QTest::currentTestFailed())
