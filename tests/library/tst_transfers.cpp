@@ -166,38 +166,27 @@ private slots:
         QCOMPARE((*sim)->counters().bulkRequests, 1);
     }
 
-    void receivedAgainAfterACancel_data()
-    {
-        QTest::addColumn<int>("late"); // the slot whose answer comes late
-        QTest::newRow("the same slot") << 0;
-        QTest::newRow("another slot") << 3;
-    }
-
     // The instrument answers in the order it was asked. A receive cancelled
-    // while one slot's answer is on its way, later than the request's own
-    // time; the instrument's patches changed; the same slots received again:
-    // the old answer goes nowhere, the job ends well and every slot holds
-    // the instrument's present patch.
+    // while the first slot's answer is on its way, later than the request's
+    // own time; the instrument's patches changed; the same slots received
+    // again at once: the old answer goes nowhere, the job ends well and
+    // every slot holds the instrument's present patch. (A late answer to
+    // another block: sim.veskflows.)
     void receivedAgainAfterACancel()
     {
-        QFETCH(int, late);
         start(0);
         fillUser1(6);
         const QList<int> rows{0, 1, 2, 3, 4, 5};
-        (*sim)->setFault(Sim::BulkReply, Sim::Fault::Delay, AnswerMs + 300, 1, late);
+        (*sim)->setFault(Sim::BulkReply, Sim::Fault::Delay, AnswerMs + 300, 1);
         auto* group = static_cast<BankPatchGroup*>(user1());
         QVERIFY(group->receivePatches(rows, owner.get()));
-        QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().bulkRequests, late + 1, Waiting::EventMs);
+        QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().bulkRequests, 1, Waiting::EventMs);
         QCOMPARE(display->running.size(), 1);
         display->running.firstKey()->cancel();
         QVERIFY(ended(TransferEndMs));
-        QCOMPARE(display->last().steps, late);
+        QCOMPARE(display->last().steps, 0);
 
         TransferSim::renameUserLocations(sim->sim());
-        // A user's moment before asking again: a request for another slot
-        // made at once would time out behind the late answer, as it should.
-        if (late != 0)
-            QTest::qWait(600);
         QVERIFY(group->receivePatches(rows, owner.get()));
         QVERIFY(ended(TransferEndMs));
         QCOMPARE(display->last().endText, QString());

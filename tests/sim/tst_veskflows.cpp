@@ -491,10 +491,11 @@ private slots:
                      qPrintable(device->transferError()));
             QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
         } else {
+            // The PLG voice's edit buffer, asked at once and waiting long
+            // enough for the late answer to come first.
             BulkDump dump;
-            QVERIFY2(device->syncPatchRequest(Patch(0x3F08, 5), dump, false),
-                     qPrintable(device->transferError()));
-            QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
+            QVERIFY2(device->syncEditBufferRequest(2, dump, secondTimeMs), qPrintable(device->transferError()));
+            QCOMPARE(patchName(*device, 2, dump), QStringLiteral("SimG 1F00"));
         }
         QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncAnswered);
         QVERIFY(Waiting::deliverAll(*bus));
