@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
@@ -515,12 +514,8 @@ private slots:
         // instrument, whose answer then never comes: made as soon as the
         // progress shows (a loaded machine may show it during an earlier
         // request), it would race that request's answer.
-        const auto silentAsked = [this, silent] {
-            const QList<QByteArray> got = sim().received();
-            return std::count_if(got.cbegin(), got.cend(), [](const QByteArray& m) {
-                       return Sim::Message::parse(m).kind == Sim::Message::BulkRequest;
-                   }) > silent;
-        };
+        const int asked = sim().counters().bulkRequests;
+        const auto silentAsked = [this, silent, asked] { return sim().counters().bulkRequests > asked + silent; };
         auto seen = switching ? cancelWhenShown(inVoiceMode) : cancelWhenShown(silentAsked);
         QVERIFY(!window->save());
         QVERIFY(seen->found && seen->canceled);

@@ -333,7 +333,8 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
                  qPrintable(c.work + QStringLiteral(" asks nothing: ") + told()));
     }
     if (c.edge != EndingCase::NoEdge)
-        QVERIFY2(desk.desk().waitForHeld(c.edge == EndingCase::WindowMade, EndMs),
+        QVERIFY2(desk.waitOnScreen(process, EndMs,
+                                   [&] { return desk.desk().held(c.edge == EndingCase::WindowMade) != 0; }),
                  qPrintable(c.work + QStringLiteral(" is not asked for: ") + desk.windowsOf(process)));
 
     const qint64 at = MonotonicMs();

@@ -4,7 +4,6 @@
 
 #include <QDeadlineTimer>
 #include <QStandardPaths>
-#include <QTest>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -308,18 +307,6 @@ bool XDesk::holdWindows(qint64 pid, const QString& title)
     m_holdPid = pid;
     m_holdTitle = title;
     return true;
-}
-
-quint32 XDesk::waitForHeld(bool made, int timeoutMs)
-{
-    const QList<quint32>& windows = made ? m_made : m_held;
-    [[maybe_unused]] const bool came = QTest::qWaitFor(
-        [&] {
-            takeEvents();
-            return !windows.isEmpty();
-        },
-        timeoutMs);
-    return windows.value(0);
 }
 
 void XDesk::releaseWindows()

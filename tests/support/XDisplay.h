@@ -102,9 +102,9 @@ public:
     // that asks to be shown waits, held; the others show as asked. False
     // when another client plays the window manager.
     bool holdWindows(qint64 pid, const QString& title);
-    // Waits up to timeoutMs for the first window made since holdWindows
-    // (made), or for the first window held; its id, 0 when none came.
-    quint32 waitForHeld(bool made, int timeoutMs);
+    // The first window made since holdWindows (made), or the first window
+    // held, as the events taken so far tell (takeEvents); 0 when none has.
+    quint32 held(bool made) const { return (made ? m_made : m_held).value(0); }
     // Shows the windows held and stops playing the window manager; nothing
     // when it does not play it.
     void releaseWindows();
