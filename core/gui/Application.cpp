@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ProgressDlg.h"
 #include "Prompts.h"
+#include "SessionEnd.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QSplashScreen>
 #include <QStringList>
 
-#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,18 +37,13 @@ QString& programImagePrefix()
 // The signal handler writes to [0]; the GUI thread reads [1].
 int terminationPipe[2] = {-1, -1};
 
-// The session asked the program to end and the event loop has not taken the
-// request in yet: set by the signal handler, cleared on the GUI thread.
-std::atomic<bool> endAsked{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "read and written by a signal handler");
-
 // The GUI thread runs the program's event loop (Application::run); GUI
-// thread only.
+// thread only. SessionEnd keeps the same for the other threads.
 bool loopRunning = false;
 
 void onTerminationSignal(int)
 {
-    endAsked = true;
+    SessionEnd::setAsked(true);
     const char byte = 1;
     // Async-signal-safe, and never blocking: a full pipe already holds a quit.
     [[maybe_unused]] const ssize_t written = ::write(terminationPipe[0], &byte, 1);
@@ -81,7 +76,7 @@ int& catchTermination(int& argc)
 class StartWatch : public WaitWatch
 {
 public:
-    bool stopWaiting() override { return endAsked; }
+    bool stopWaiting() override { return SessionEnd::isAsked(); }
 };
 
 StartWatch startWatch;
@@ -101,7 +96,7 @@ Application::Application(int& argc, char** argv)
         // start-up takes the request in itself: Qt's quit would be lost.
         if (!loopRunning)
             return;
-        endAsked = false;
+        SessionEnd::setAsked(false);
         // The session ending is the user's close of the program's window:
         // the same question to save, and the work under way left running
         // when it is answered Cancel. Qt's quit would close every window
@@ -112,17 +107,19 @@ Application::Application(int& argc, char** argv)
 
 bool Application::isEndAsked()
 {
-    return endAsked;
+    return SessionEnd::isAsked();
 }
 
 int Application::run()
 {
-    if (endAsked && endStart())
+    if (SessionEnd::isAsked() && endStart())
         return 0;
-    endAsked = false;
+    SessionEnd::setAsked(false);
     m_starting.reset();
     loopRunning = true;
+    SessionEnd::setLoopRunning(true);
     const int result = exec();
+    SessionEnd::setLoopRunning(false);
     loopRunning = false;
     return result;
 }

@@ -21,7 +21,9 @@
 // once the end is asked, so that a wait made by the start-up ends as by
 // Cancel and a request made after it sends nothing; the start-up makes
 // nothing more that would talk to the instrument, and run() ends the
-// program in place of its loop.
+// program in place of its loop. What another thread would still send (the
+// identity poll of a connection just made) goes nowhere: the MIDI outputs
+// send nothing once the end was asked outside the loop (SessionEnd.h).
 #pragma once
 
 #include "Profile.h"

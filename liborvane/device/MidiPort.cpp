@@ -6,6 +6,7 @@
 #include "Patch.h"
 #include "PortInfo.h"
 #include "Profile.h"
+#include "SessionEnd.h"
 
 namespace {
 
@@ -114,6 +115,14 @@ int MidiOutPort::id()
 
 int MidiOutPort::sendLocked(const unsigned char* data, int size)
 {
+    // A program the desktop's session ended as it started, or after its loop,
+    // says nothing more to the instrument: not the identity poll of its
+    // connection, whatever thread it runs on, nor what a window closing
+    // without having been seen would send.
+    if (SessionEnd::silencesInstrument()) {
+        lastSend = MidiStatusInvalid;
+        return 0;
+    }
     lastSend = !m_handle || !data || size <= 0 ? MidiStatusInvalid : m_handle->send(data, size);
     return lastSend == MidiStatusOk ? size : 0;
 }

@@ -109,7 +109,9 @@ public:
 
     // The bytes as they are, in one packet. Returns size, or 0 when nothing
     // went out: no data, a closed port, a message longer than the MIDI system
-    // takes (MidiBackend::maxMessageSize) or a failed send.
+    // takes (MidiBackend::maxMessageSize) or a failed send. No port sends
+    // anything, short messages included, once the desktop's session has ended
+    // the program outside its event loop (SessionEnd.h).
     int sendSysex(const unsigned char* data, int size);
     int sendSysex(const Buffer* buffer);
     // The status of the last send the calling thread made on any output port:

@@ -1,6 +1,7 @@
 #include "Task_Poller.h"
 
 #include "MidiDevice.h"
+#include "SessionEnd.h"
 #include "Timing.h"
 
 #include <QElapsedTimer>
@@ -29,7 +30,9 @@ void Task_Poller::run()
         return;
     const int interval = m_interval;
     for (int left = m_requests; left > 0; --left) {
-        if (wasCanceled() || m_device->isConnected())
+        // A start the session ended asks nothing more (the ports would not
+        // send it anyway).
+        if (wasCanceled() || m_device->isConnected() || SessionEnd::silencesInstrument())
             return;
         m_device->idRequest();
         pause(interval);
@@ -43,7 +46,7 @@ void Task_Poller::pause(int ms)
     QElapsedTimer clock;
     clock.start();
     for (qint64 left = ms; left > 0; left = ms - clock.elapsed()) {
-        if (wasCanceled() || m_device->isConnected())
+        if (wasCanceled() || m_device->isConnected() || SessionEnd::silencesInstrument())
             return;
         Sleep(int(qMin<qint64>(left, PauseSliceMs)));
     }

@@ -8,7 +8,8 @@
 class MidiDevice;
 
 // Asks the instrument for its identity every 500 ms, at most 15 times, until
-// the device counts as connected; a poll that ends unconnected disconnects the
+// the device counts as connected, or the desktop's session ends a program that
+// is starting (SessionEnd.h); a poll that ends unconnected disconnects the
 // device.
 class Task_Poller : public Task
 {

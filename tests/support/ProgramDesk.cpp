@@ -1,11 +1,13 @@
 #include "ProgramDesk.h"
 
+#include "JackPortWatch.h"
 #include "SimConsole.h"
 
 #include "Instance.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QLockFile>
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <deque>
 
@@ -401,4 +404,88 @@ void CheckEndingWhileStarting(ProgramDesk& desk, SimConsole& sim, const EndingCa
     QVERIFY2(after.isEmpty(), qPrintable(shownList(after)));
 
     startsAgain(desk, sim, c);
+}
+
+namespace {
+
+// Whether a thread of the process bears that name (as the system shows it,
+// cut to 15 characters).
+bool hasThread(qint64 pid, const QByteArray& name)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& id : ids) {
+        QFile comm(tasks.filePath(id + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CheckEndingAtTheConnect(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs)
+{
+    QVERIFY(sim.command("fault bulk none"));
+    QVERIFY(sim.command("log on"));
+    for (const QByteArray& line : c.instrument)
+        QVERIFY(sim.command(line));
+    // The signal comes as the program opens its first port, before the
+    // identity poll that follows the ports has started. A machine that
+    // keeps the notice of the port from the test until the poll runs
+    // misses that moment: the program is then ended as ever and the start
+    // tried again.
+    constexpr int Tries = 5;
+    for (int attempt = 1; attempt <= Tries; ++attempt) {
+        Started first;
+        QProcess& process = first.process;
+        desk.prepare(process, c.program, c.arguments);
+        // The start waits on this lock for the watch to be in place: the
+        // program's pid is known only once it runs.
+        QLockFile otherStart(Instance::socketName(QStringLiteral("Tamsel"), c.title) +
+                             QStringLiteral(".lock"));
+        QVERIFY2(otherStart.tryLock(0), "the program's instance name is taken");
+        process.start();
+        QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+        const qint64 pid = process.processId();
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return catchesTermination(process) || process.state() != QProcess::Running; }, EndMs),
+            "the program does not catch SIGTERM as it starts");
+        std::atomic<qint64> at{-1}; // written on JACK's thread, read here once it has fired
+        JackPortWatch watch;
+        QString why;
+        QVERIFY2(watch.watch(
+                     QStringLiteral("ORVANE"),
+                     [&at, pid] {
+                         if (hasThread(pid, "Task_Poller"))
+                             return;
+                         at = MonotonicMs();
+                         ::kill(pid_t(pid), SIGTERM);
+                     },
+                     &why),
+                 qPrintable(why));
+        otherStart.unlock();
+        QVERIFY2(
+            QTest::qWaitFor([&] { return watch.fired() || process.state() != QProcess::Running; }, EndMs),
+            qPrintable(QStringLiteral("the program opened no MIDI port: ") +
+                       QString::fromLocal8Bit(process.readAllStandardError().right(4000))));
+        watch.close();
+        if (at < 0) {
+            qInfo("try %d: the poll had begun when the port showed", attempt);
+            continue;
+        }
+        const ProcessEnd end = WaitForEnd(process, at, EndMs);
+        QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
+        QVERIFY2(end.clean, qPrintable(end.detail));
+        if (endMs)
+            *endMs = end.afterMs;
+        sim.status();
+        const QList<SimConsole::Received> after = sim.receivedAfter(at);
+        QVERIFY2(after.isEmpty(), qPrintable(shownList(after)));
+        startsAgain(desk, sim, c);
+        return;
+    }
+    QFAIL(qPrintable(
+        QStringLiteral("in %1 tries the poll had always begun as the first port showed").arg(Tries)));
 }

@@ -149,3 +149,15 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
 // instrument count. endMs receives how long the process took to end.
 void CheckEndingWhileStarting(ProgramDesk& desk, SimConsole& sim, const EndingCase& c,
                               qint64* endMs = nullptr);
+
+// Ends the program as the desktop's session does right as it connects to
+// the instrument, after its start-up has looked whether its end was asked:
+// the signal comes as the program opens its first MIDI port (JACK's notice
+// of it, JackPortWatch.h), before its identity poll has begun. The process
+// then ends cleanly, the instrument gets nothing from the moment of the
+// signal (the poll's identity request included, which runs on a thread of
+// its own), and the program starts again. Only c's program, title,
+// arguments, instrument and startRead count. endMs receives how long the
+// process took to end.
+void CheckEndingAtTheConnect(ProgramDesk& desk, SimConsole& sim, const EndingCase& c,
+                             qint64* endMs = nullptr);

@@ -196,6 +196,26 @@ private slots:
             qInfo("VeskLib ended %lld ms after the SIGTERM while it started", endMs);
     }
 
+    // The desktop's SIGTERM just after the start looked whether its end was
+    // asked, as the librarian connects: the identity poll that the
+    // connection starts, on a thread of its own, sends nothing from the
+    // signal on. The instrument stays silent, so that the poll would go on
+    // asking.
+    void endsAsItConnects()
+    {
+        REQUIRE_PART(noDesk.isEmpty(), noDesk);
+        EndingCase starting;
+        starting.program = QStringLiteral("VeskLib");
+        starting.title = Title;
+        starting.startRead.clear();
+        QVERIFY(sim.command("fault identity drop"));
+        const auto answer = qScopeGuard([this] { sim.command("fault identity none"); });
+        qint64 endMs = -1;
+        CheckEndingAtTheConnect(desk, sim, starting, &endMs);
+        if (!QTest::currentTestFailed())
+            qInfo("VeskLib ended %lld ms after the SIGTERM as it connected", endMs);
+    }
+
     // The desktop's SIGTERM during Receive All into a library the receive
     // has changed is the close of the main window: it asks whether to save;
     // Cancel keeps the program and its job going, and Save, the next time,
