@@ -4,7 +4,8 @@
 // location, blocks written to user locations and read back, store-all,
 // parameters reaching the edit buffer, the instrument's mode reports, each
 // fault of the cable, and the late reply of a request that gave up or was
-// cancelled. A request that fails leaves the caller's dump as
+// cancelled, told from the next request's own by the instrument's mode asked
+// after it. A request that fails leaves the caller's dump as
 // it was and says why; nothing the instrument stores changes.
 #include "ProbeDevice.h"
 #include "Simulator.h"
@@ -383,21 +384,21 @@ private slots:
         QCOMPARE(dumpBytes(dump), cleanBytes);
     }
 
-    // A late reply to a request that gave up comes in while the next request
-    // waits: it is the block asked for before, not the one now awaited.
+    // A late reply to a request that timed out comes in while the next
+    // request, for another block, waits (its own reply queues behind on the
+    // cable): the old one goes nowhere, and the request gets its own.
     void lateReplyOfAnotherBlock()
     {
         start();
+        RecordingClient client(device.get());
         (*sim)->setFault(Sim::BulkReply, Sim::Fault::Delay, 2500, 1);
         BulkDump dump;
         QVERIFY(!device->syncEditBufferRequest(0, dump, 1000));
-        // The reply to this one queues behind the late one on the cable.
-        const bool ok = device->syncPatchRequest(Patch(0x3F08, 5), dump, false);
-        if (ok) // only when the machine stalled until the late reply had passed
-            QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
-        else
-            QCOMPARE(device->transferError(), QStringLiteral("Block 0x0F00 came instead of 0x0805"));
-        QVERIFY(bus->waitIdle(VeskFlowAnswerMs));
+        QVERIFY2(device->syncPatchRequest(Patch(0x3F08, 5), dump, false),
+                 qPrintable(device->transferError()));
+        QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
+        QVERIFY(Waiting::deliverAll(*bus));
+        QCOMPARE(client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());
     }
 
     // The same with the first request cancelled (its job's Cancel): its
