@@ -200,6 +200,9 @@ public:
     void setModeByBank(unsigned short bank) override;
     // Asks the instrument for its mode; -1 when no answer came in time.
     int syncGetMode(int timeoutMs);
+    // The mode, then the receive channel: the instrument answers both in
+    // every mode, and no panel asks either.
+    QList<MidiParam> orderMarkers() const override;
     void setMixPart(int) {}
 
     // --- program change ----------------------------------------------------------

@@ -67,6 +67,11 @@ int Vesk::syncGetMode(int timeoutMs)
     return syncParamRequest(oneByte(ModeAddress), timeoutMs);
 }
 
+QList<MidiParam> Vesk::orderMarkers() const
+{
+    return {oneByte(ModeAddress), oneByte(ReceiveChannelAddress)};
+}
+
 void Vesk::setModeByType(int bankType)
 {
     int target = -1;

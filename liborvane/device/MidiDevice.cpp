@@ -289,6 +289,10 @@ bool MidiDevice::opensBulkReply(unsigned int, Sysex*)
 {
     return false;
 }
+QList<MidiParam> MidiDevice::orderMarkers() const
+{
+    return {};
+}
 void MidiDevice::patchRequest(Patch, bool) {}
 bool MidiDevice::syncPatchRequest(Patch, BulkDump&, bool)
 {

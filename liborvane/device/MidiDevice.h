@@ -271,6 +271,13 @@ public:
     // The generic device knows no layout and says false: such a reply takes
     // the ordinary way. Receive thread.
     virtual bool opensBulkReply(unsigned int address, Sysex* message);
+    // Values the instrument answers whatever it is doing (in every mode),
+    // the first choice first. It answers in the order it was asked, so the
+    // answer to one of them, asked after a request, tells that everything
+    // asked before has come: how a request tells its own answer from the
+    // late answer of an earlier one (SysexSignal.h). The generic device
+    // knows none. Receive thread and requesting threads.
+    virtual QList<MidiParam> orderMarkers() const;
     virtual void patchRequest(Patch patch, bool setMode);
     virtual bool syncPatchRequest(Patch patch, BulkDump& target, bool setMode);
     virtual bool syncEditBufferRequest(int type, BulkDump& target, int ms);

@@ -91,8 +91,20 @@ void SysexSignal::disarm()
     m_block = 0;
     m_wholeBlock = false;
     m_timeoutMs = 0;
+    m_out = false;
     m_doubtful = false;
+    m_marker.reset();
+    m_markerSent = false;
+    m_settled = false;
     m_again = false;
+}
+
+void SysexSignal::askFor(bool bulk, unsigned int address)
+{
+    QMutexLocker lock(&m_lock);
+    m_out = true;
+    m_outBulk = bulk;
+    m_outAddress = address;
 }
 
 namespace {
@@ -108,7 +120,31 @@ bool SysexSignal::finish(int timeoutMs, bool& stopped)
     for (;;) {
         wait(waitMs, &stopped);
         QMutexLocker lock(&m_lock);
-        if (!stopped && m_doubtful && !m_listenUntil.hasExpired()) {
+        if (!stopped && m_doubtful && m_marker.hasAddress()) {
+            if (!m_markerSent) {
+                // Armed again before the marker goes out: only its answer
+                // clears it now. Set first, so that the answer is known.
+                m_markerSent = true;
+                m_markerUntil = QDeadlineTimer(m_timeoutMs);
+                m_markerLateUntil = QDeadlineTimer(LateAnswerMs);
+                signal(true);
+                const MidiParam marker = m_marker;
+                lock.unlock();
+                // After a Cancel nothing more goes out.
+                if (!WaitWatch::stopAsked()) {
+                    m_device->paramRequest(marker);
+                    waitMs = m_timeoutMs;
+                    continue;
+                }
+                stopped = true;
+                lock.relock();
+                m_markerSent = false;
+            } else if (!m_markerUntil.hasExpired()) {
+                waitMs = msLeft(m_markerUntil);
+                continue;
+            }
+        }
+        if (!stopped && m_doubtful && !m_marker.hasAddress() && !m_listenUntil.hasExpired()) {
             // Armed again, for a second copy.
             signal(true);
             waitMs = msLeft(m_listenUntil);
@@ -120,15 +156,16 @@ bool SysexSignal::finish(int timeoutMs, bool& stopped)
             continue;
         }
         const bool bulk = m_dump != nullptr;
-        if (!stopped && m_doubtful) {
+        if (!stopped && m_doubtful && !m_marker.hasAddress()) {
             // No second copy came: the one in hand was the request's own,
             // and the cancelled request's answer will not come.
             removeNote(bulk, bulk ? m_block : m_param.address());
             m_doubtful = false;
         }
+        // In doubt still: the marker went unanswered.
         const bool answered = m_answered && !m_doubtful;
-        if (stopped && !answered)
-            abandon();
+        if (!answered)
+            abandon(stopped);
         // The result fields are read by the caller before init() runs again;
         // only the kind of request is disarmed here.
         m_idPending = false;
@@ -166,7 +203,9 @@ bool SysexSignal::requestBulkDump(unsigned int address, BulkDump& target, int ti
 {
     if (!admit())
         return false;
-    if (!awaitCancelledAnswers(true, address)) {
+    askFor(true, address);
+    int waitMs = timeoutMs;
+    if (!awaitCancelledAnswers(true, address, waitMs)) {
         target.clear();
         return false;
     }
@@ -177,13 +216,13 @@ bool SysexSignal::requestBulkDump(unsigned int address, BulkDump& target, int ti
         m_dump = &target;
         m_block = address;
         m_timeoutMs = timeoutMs;
-        m_until = QDeadlineTimer(timeoutMs);
+        m_until = QDeadlineTimer(waitMs);
         m_lateUntil = QDeadlineTimer(LateAnswerMs);
     }
     m_device->bulkRequest(address);
 
     bool stopped = false;
-    const bool complete = finish(timeoutMs, stopped);
+    const bool complete = finish(waitMs, stopped);
     init();
     noteOutcome(false, complete, stopped);
     return complete;
@@ -197,20 +236,22 @@ int SysexSignal::requestParameter(MidiParam param, int timeoutMs)
         return -1;
     if (!admit())
         return -1;
-    if (!awaitCancelledAnswers(false, param.address()))
+    askFor(false, param.address());
+    int waitMs = timeoutMs;
+    if (!awaitCancelledAnswers(false, param.address(), waitMs))
         return -1;
     {
         QMutexLocker lock(&m_lock);
         m_param = param;
         m_timeoutMs = timeoutMs;
-        m_until = QDeadlineTimer(timeoutMs);
+        m_until = QDeadlineTimer(waitMs);
         m_lateUntil = QDeadlineTimer(LateAnswerMs);
     }
     m_device->paramRequest(param);
 
     int value = -1;
     bool stopped = false;
-    const bool answered = finish(timeoutMs, stopped);
+    const bool answered = finish(waitMs, stopped);
     if (answered) {
         QMutexLocker lock(&m_lock);
         value = m_value;
@@ -240,6 +281,10 @@ bool SysexSignal::OnData(Sysex* message)
     if (!message)
         return false;
     QMutexLocker lock(&m_lock);
+    if (m_markerSent && !message->isBulkDump() && message->address() == m_marker.address()) {
+        settle();
+        return true;
+    }
     if (m_param.hasAddress() && message->address() == m_param.address() && (!m_answered || m_doubtful)) {
         if (m_answered)
             secondCopy(false, m_param.address());
@@ -265,62 +310,109 @@ bool SysexSignal::OnData(Sysex* message)
     return true;
 }
 
-// --- answers of cancelled requests -----------------------------------------------
+// --- answers of requests that ended without them --------------------------------
 
 void SysexSignal::answered(bool bulk, unsigned int address)
 {
     m_answered = true;
+    // In doubt already: the marker's answer settles it, and wakes the
+    // request.
+    if (m_doubtful && m_marker.hasAddress())
+        return;
     // Only a whole block of the one asked for can be a copy of another
     // request's answer.
     m_doubtful = (!bulk || m_wholeBlock) && hasNote(bulk, address);
-    if (m_doubtful)
-        m_listenUntil = QDeadlineTimer(ListenMs);
+    if (m_doubtful) {
+        m_marker = pickMarker(bulk, address);
+        if (!m_marker.hasAddress())
+            m_listenUntil = QDeadlineTimer(ListenMs);
+    }
+    // Wakes the request: to take its answer, to ask the marker or to listen.
     signal(false);
 }
 
 void SysexSignal::secondCopy(bool bulk, unsigned int address)
 {
-    removeNote(bulk, address);
-    m_doubtful = false;
     m_answered = false;
-    m_again = true;
-    m_until = QDeadlineTimer(m_timeoutMs);
     if (bulk)
         m_dump->clear();
+    // The marker's answer tells which copy was the last.
+    if (m_marker.hasAddress())
+        return;
+    removeNote(bulk, address);
+    m_doubtful = false;
+    m_again = true;
+    m_until = QDeadlineTimer(m_timeoutMs);
 }
 
-void SysexSignal::abandon()
+void SysexSignal::settle()
+{
+    // The instrument answers in order: every answer to what was asked
+    // before the marker has come, or will never come.
+    m_abandoned.clear();
+    m_dropping = false;
+    m_doubtful = false;
+    m_settled = true;
+    m_marker.reset();
+    m_markerSent = false;
+    // A copy still coming in lost its end: the request fails.
+    signal(false);
+}
+
+MidiParam SysexSignal::pickMarker(bool bulk, unsigned int address) const
+{
+    for (const MidiParam& marker : m_device->orderMarkers()) {
+        if (!marker.hasAddress() || (!bulk && marker.address() == address) ||
+            hasNote(false, marker.address()))
+            continue;
+        return marker;
+    }
+    return MidiParam();
+}
+
+void SysexSignal::abandon(bool stopped)
 {
     forgetExpiredNotes();
-    if (m_doubtful) {
-        // Of the two answers to the same question one is in, and the other
-        // is still to come: the open note stands for it, from now on for as
-        // long as this request's own would.
-        const bool bulk = m_dump != nullptr;
-        const unsigned int address = bulk ? m_block : m_param.address();
-        removeNote(bulk, address);
-        m_abandoned.append({bulk, address, m_timeoutMs, m_until, m_lateUntil});
-    } else if (m_dump && !m_dump->isEmpty()) {
-        // Its answer is coming in already: the rest of it goes.
+    // Everything asked before the marker has come since: nothing more comes
+    // for this request.
+    if (m_settled)
+        return;
+    // Without a marker the late answer of a request that timed out could
+    // only be told from the next one's by listening, which would slow every
+    // read after one the instrument ignored: it takes the ordinary way.
+    if (!stopped && m_device->orderMarkers().isEmpty())
+        return;
+    const bool bulk = m_dump != nullptr;
+    if (!bulk && !m_param.hasAddress())
+        return;
+    const unsigned int address = bulk ? m_block : m_param.address();
+    if (m_markerSent) {
+        // The marker's late answer is no news for the clients either.
+        m_abandoned.append({false, m_marker.address(), m_timeoutMs, m_markerUntil, m_markerLateUntil});
+    }
+    if (bulk && !m_dump->isEmpty() && !m_answered) {
+        // A copy is coming in already: its rest goes. It is the request's
+        // own when no earlier answer could still come.
         m_dropping = true;
         m_droppingMs = m_timeoutMs;
         m_droppingUntil = QDeadlineTimer(m_timeoutMs);
-    } else if (m_dump) {
-        m_abandoned.append({true, m_block, m_timeoutMs, m_until, m_lateUntil});
-    } else if (m_param.hasAddress()) {
-        m_abandoned.append({false, m_param.address(), m_timeoutMs, m_until, m_lateUntil});
+        if (!m_doubtful && !hasNote(true, address))
+            return;
     }
+    if (m_doubtful && !m_marker.hasAddress()) {
+        // Of the two answers to the same question one is in, and the other
+        // is still to come: the open note stands for it, from now on for as
+        // long as this request's own would.
+        removeNote(bulk, address);
+    }
+    m_abandoned.append({bulk, address, m_timeoutMs, m_until, m_lateUntil});
 }
 
 void SysexSignal::forgetExpiredNotes()
 {
     m_abandoned.removeIf([this](const Abandoned& a) {
-        if (!a.until.hasExpired())
-            return false;
         // Its answer may yet come first to the request asking the same.
-        const bool askedAgain =
-            a.bulk ? m_dump && a.address == m_block : m_param.hasAddress() && a.address == m_param.address();
-        return !askedAgain;
+        return a.until.hasExpired() && !(m_out && a.bulk == m_outBulk && a.address == m_outAddress);
     });
 }
 
@@ -339,9 +431,10 @@ void SysexSignal::removeNote(bool bulk, unsigned int address)
         m_abandoned.erase(note);
 }
 
-bool SysexSignal::awaitCancelledAnswers(bool bulk, unsigned int address)
+bool SysexSignal::awaitCancelledAnswers(bool bulk, unsigned int address, int& waitMs)
 {
     qint64 remainingMs = 0;
+    const bool marked = !m_device->orderMarkers().isEmpty();
     {
         QMutexLocker lock(&m_lock);
         forgetExpiredNotes();
@@ -351,9 +444,14 @@ bool SysexSignal::awaitCancelledAnswers(bool bulk, unsigned int address)
         }
         if (remainingMs <= 0)
             return true;
+        if (marked) {
+            // Asked at once, and given the time it would have had, asked
+            // once the cancelled request's was up: an answer a little late
+            // for that one is still waited for.
+            waitMs = int(qMin(qint64(INT_MAX) - waitMs, remainingMs)) + waitMs;
+            return true;
+        }
         m_awaitingNotes = true;
-        m_awaitingBulk = bulk;
-        m_awaitingAddress = address;
     }
     // The signal is armed since occupy(); the last of those answers clears it.
     bool stopped = false;
@@ -388,7 +486,7 @@ bool SysexSignal::takeNote(bool bulk, unsigned int address, Sysex* opening)
             m_abandoned.removeAt(i);
             // A request waits for the answers to the same question to be in.
             const auto same = [&](const Abandoned& n) { return n.bulk == bulk && n.address == answered; };
-            if (m_awaitingNotes && m_awaitingBulk == bulk && m_awaitingAddress == answered &&
+            if (m_awaitingNotes && m_outBulk == bulk && m_outAddress == answered &&
                 std::none_of(m_abandoned.cbegin(), m_abandoned.cend(), same))
                 signal(false);
             return true;
@@ -411,8 +509,8 @@ bool SysexSignal::dropAbandoned(Sysex* message)
     if (armed && !m_dump->isEmpty())
         return false;
     // A block that opens here ends whatever was being dropped: that one lost
-    // its end. No cancelled request still waits for the armed one's block
-    // (awaitCancelledAnswers).
+    // its end. Every copy of it goes to the armed request, which tells its
+    // own from the others (answered).
     if (armed && m_device->opensBulkReply(m_block, message)) {
         m_dropping = false;
         return false;

@@ -22,29 +22,47 @@ class Sysex;
 // then fails as SyncCanceled, and one asked for once the watch has stopped
 // the work fails so at once, sending nothing.
 //
-// The answer to a cancelled request may still come. It is not the clients'
-// news: a panel would show the patch the user called off and ask after it.
-// So the request leaves a note of what it asked for, and its answer is taken
-// off the line and dropped when it comes: a parameter's value, or a block
-// from its first message (as the instrument tells it, opensBulkReply)
-// through its last. A slow instrument may answer long after the request
-// would have given up, so a note is kept for LateAnswerMs from its sending,
-// and for as long as a request for the same block or value is out. A
-// request that only timed out leaves none: its late answer takes the
-// ordinary way to the clients.
+// The instrument answers in the order it was asked, however late. A request
+// that ends without its answer, cancelled or timed out, may still be
+// answered, and that answer tells nothing of what the next request for the
+// same block or value would be told (the user may have changed the voice
+// meanwhile). So the request leaves a note of what it asked for: a
+// parameter's value, or a block from its first message (as the instrument
+// tells it, opensBulkReply) through its last. A note is kept for LateAnswerMs
+// from its sending, and for as long as a request for the same block or value
+// is out; an answer that comes while no such request is out is taken off
+// the line and dropped. Identity requests leave none: the connection logic
+// takes their replies.
 //
-// The instrument answers in the order it was asked, and the answer to a
-// cancelled request tells nothing of what the next request for the same
-// block or value would be told (the user may have changed the voice
-// meanwhile). Such a request therefore waits, watched as its own wait is,
-// until the cancelled one's answer has come and gone, or the cancelled
-// request's own time is up, and only then asks. An instrument that never
-// answered the cancelled request (another mode, switched off) costs it no
-// more than that. One that answers later still sends the old answer first
-// and the new one right after it: so when the request's block or value has
-// come while a note for it is still open, the request listens on for
-// ListenMs. A second copy then is its own answer, and the first goes with
-// the note; when none comes, the first was its own, and the note goes.
+// A request whose block or value comes whole while a note of it is open
+// cannot tell from the copy whose answer it is: the earlier requests may
+// have been answered or ignored (another mode, a cable pulled). It then
+// asks the instrument one of its order markers (MidiDevice::orderMarkers),
+// a value the instrument answers in every mode, and takes the copies that
+// come meanwhile, each in place of the last. When the marker's answer
+// comes, everything asked before it has come: the last copy is the
+// request's own, and every note is done with. The marker's answer is taken
+// off the line and reaches no client. A request whose marker is not
+// answered within the request's own time fails as timed out (the
+// instrument went away), and leaves a note of itself and one of the
+// marker. So a request after one nobody answered (the editors' read after
+// a mode switch, a read after a Cancel) costs one round trip more, and only
+// when a note of it is open. It asks at once; after a Cancel it waits at
+// the least as long as it would have, had it asked once the cancelled
+// request's own time was up, so that an answer a little later than that
+// time is still its to wait for.
+//
+// A device that names no marker keeps the older way. A request for a block
+// or value a cancelled request asked waits, watched as its own wait is,
+// until that answer has come and gone or the cancelled request's own time
+// is up, and only then asks; when its block or value has come while a note
+// of it is open, it listens on for ListenMs. A second copy then is its own
+// answer, and the first goes with the note; when none comes, the first was
+// its own, and the note goes. Such a device's request that times out
+// leaves no note: telling its late answer from the next request's would
+// cost every read after an ignored one that listen. A request in doubt
+// whose device's markers all have notes open (each went unanswered within
+// LateAnswerMs) listens so too.
 class SysexSignal : public MySignal
 {
 public:
@@ -70,24 +88,26 @@ public:
     bool OnData(Sysex* message);
 
 private:
-    // How long after its sending the answer of a cancelled request is still
-    // told from other messages, and dropped.
+    // How long after its sending the answer of a request that ended without
+    // it is still told from other messages, and dropped.
     static constexpr int LateAnswerMs = 15000;
-    // How long a request whose answer came while the answer of a cancelled
-    // request for the same block or value was still awaited listens for a
-    // second copy: the instrument sends its answers one right after the
-    // other.
+    // Without an order marker: how long a request whose answer came while
+    // the answer of a cancelled request for the same block or value was still
+    // awaited listens for a second copy: the instrument sends its answers one
+    // right after the other.
     static constexpr int ListenMs = 1000;
 
-    // What a cancelled request asked for, until its answer has come or can
-    // no longer come.
+    // What a request that ended without its answer asked for, until its
+    // answer has come or can no longer come.
     struct Abandoned
     {
         bool bulk = false;        // a block, else a parameter
         unsigned int address = 0; // the block as bulkRequest takes it, or the parameter's
         int timeoutMs = 0;        // the request's own time
-        QDeadlineTimer due;       // that time, from its sending: a request for the same waits that long
-        QDeadlineTimer until;     // LateAnswerMs from its sending
+        // That time from its sending: a request for the same waits that
+        // long at the least (awaitCancelledAnswers).
+        QDeadlineTimer due;
+        QDeadlineTimer until; // LateAnswerMs from its sending
     };
 
     // Clears what is awaited; the caller holds m_lock. The occupation of the
@@ -100,11 +120,15 @@ private:
     // Takes the signal for one request and arms it, in one step; false when
     // another request holds it.
     bool occupy();
-    // Notes what the armed request asked for, as it was cancelled; the
-    // caller holds m_lock.
-    void abandon();
+    // Tells which block (bulk) or value the request now holding the signal
+    // asks for, before anything else: the notes of it stay while it is out.
+    void askFor(bool bulk, unsigned int address);
+    // Notes what the armed request asked for, as it ended without its
+    // answer (stopped: by the caller's watch, else by its time); the caller
+    // holds m_lock.
+    void abandon(bool stopped);
     // Drops the notes whose answers can no longer come, but those of the
-    // armed request's own block or value; the caller holds m_lock.
+    // block or value a request is out for; the caller holds m_lock.
     void forgetExpiredNotes();
     // Whether a note of the block (bulk) or parameter at address is open;
     // the caller holds m_lock.
@@ -112,33 +136,44 @@ private:
     // Removes the oldest note of the block or parameter at address; the
     // caller holds m_lock.
     void removeNote(bool bulk, unsigned int address);
-    // The armed request's block or value is in whole (m_answered): it may be
-    // the answer of a cancelled request for the same while a note of it is
-    // open, and the request listens on for a second copy. The caller holds
-    // m_lock.
+    // The order marker a request for the block (bulk) or parameter at
+    // address can ask: the device's first whose answer cannot be taken for
+    // another (no note of it is open, and it is not the value asked); none
+    // when there is no such one. The caller holds m_lock.
+    MidiParam pickMarker(bool bulk, unsigned int address) const;
+    // The armed request's block or value is in whole (m_answered). While a
+    // note of it is open it may be the answer of an earlier request, and the
+    // request is in doubt until its marker's answer (or, without one, a
+    // listen for a second copy) settles it. The caller holds m_lock.
     void answered(bool bulk, unsigned int address);
-    // A second copy of the armed request's block or value begins: the first
-    // was a cancelled request's answer and goes with its note. The caller
+    // Another copy of the armed request's block or value begins while the
+    // one in hand is in doubt: it takes the place of the first. The caller
     // holds m_lock.
     void secondCopy(bool bulk, unsigned int address);
+    // The marker's answer is in: whatever was asked before it has come. The
+    // caller holds m_lock.
+    void settle();
     // Takes the message off the line when it belongs to the answer of a
-    // cancelled request; the caller holds m_lock.
+    // request that ended without it; the caller holds m_lock.
     bool dropAbandoned(Sysex* message);
     // Removes the oldest live note of a parameter at address (bulk false), or
     // of the block the message opening opens (bulk true), and tells whether
     // there was one; the caller holds m_lock.
     bool takeNote(bool bulk, unsigned int address, Sysex* opening = nullptr);
-    // Before a request for a block (bulk) or a value asks: while a cancelled
-    // request for the same one may still be answered, waits until its answer
-    // is in or its time is up. False when the caller's watch stopped the
+    // Before a request for a block (bulk) or a value asks, while a cancelled
+    // request for the same one may still be answered in its own time. With
+    // an order marker the request asks at once, and waitMs (its own time)
+    // grows by the rest of that time. Without one it waits until that answer
+    // is in or that time is up. False when the caller's watch stopped the
     // wait; nothing has been asked then, and the signal is freed with the
     // outcome noted, as admit() leaves a refusal. The request holds the
     // signal.
-    bool awaitCancelledAnswers(bool bulk, unsigned int address);
-    // Waits for the armed reply, and for a second copy while it is in
-    // doubt, then disarms it; the request keeps the signal until its init().
-    // True when the reply came, even if it came just as the time ran out;
-    // stopped tells that the thread's watch ended the wait.
+    bool awaitCancelledAnswers(bool bulk, unsigned int address, int& waitMs);
+    // Waits for the armed reply, and while it is in doubt for what settles
+    // it (asking the marker), then disarms it; the request keeps the signal
+    // until its init(). True when the reply came, even if it came just as
+    // the time ran out; stopped tells that the thread's watch ended the
+    // wait.
     bool finish(int timeoutMs, bool& stopped);
 
     MidiDevice* const m_device;
@@ -158,22 +193,37 @@ private:
     bool m_wholeBlock = false;      // m_dump began with the opening of m_block
     int m_timeoutMs = 0;            // how long the armed request waits
     QDeadlineTimer m_until;         // when it gives up, from its sending or a second copy's start
-    // The reply in hand may be a cancelled request's answer: a note for the
-    // same block or value was open when it came whole. Until m_listenUntil,
-    // a second copy replaces it.
+    // The block (m_outBulk) or value a request holding the signal asks for,
+    // from askFor() to its closing init(): its notes are kept meanwhile.
+    bool m_out = false;
+    bool m_outBulk = false;
+    unsigned int m_outAddress = 0;
+    // The reply in hand may be an earlier request's answer: a note for the
+    // same block or value was open when it came whole.
     bool m_doubtful = false;
+    // The order marker that settles the doubt (none: the listen below). The
+    // receive thread picks it; the requesting thread asks it and sets
+    // m_markerSent before it goes out, and its answer is taken only then.
+    MidiParam m_marker;
+    bool m_markerSent = false;
+    QDeadlineTimer m_markerUntil;     // the marker's answer is awaited until then
+    QDeadlineTimer m_markerLateUntil; // LateAnswerMs from the marker's sending
+    // The marker's answer came: nothing asked before it is still to come.
+    bool m_settled = false;
+    // Without a marker: until m_listenUntil, a second copy replaces the one in
+    // hand.
     QDeadlineTimer m_listenUntil;
     bool m_again = false;       // a second copy is coming in
     QDeadlineTimer m_lateUntil; // LateAnswerMs from the armed request's sending
-    // Cancelled requests whose answers are still to come, oldest first:
-    // added by the requesting thread, taken by the receive thread.
+    // Requests that ended without their answers, whose answers may still
+    // come, oldest first: added by the requesting thread, taken by the
+    // receive thread, all cleared by a marker's answer.
     QList<Abandoned> m_abandoned;
-    // What awaitCancelledAnswers waits for, while it waits: the receive
-    // thread clears the signal once the last answer for it is in.
+    // awaitCancelledAnswers waits for the answers to what the request asks
+    // (m_outBulk, m_outAddress): the receive thread clears the signal once
+    // the last of them is in.
     bool m_awaitingNotes = false;
-    bool m_awaitingBulk = false;
-    unsigned int m_awaitingAddress = 0;
-    // A cancelled block whose messages are coming in now: dropped through
+    // An abandoned block whose messages are coming in now: dropped through
     // its last, each one renewing the time its rest is awaited.
     bool m_dropping = false;
     int m_droppingMs = 0;

@@ -46,15 +46,17 @@ private slots:
 
     // The drum kit edit buffer answers only while a drum kit plays: after
     // the switch fails too, the editor selects the first user kit, and that
-    // selection's echo reads it.
+    // selection's echo reads it. Its answer comes while those of the two
+    // unanswered reads still could: the mode, asked after it, tells it is
+    // its own.
     void drumKitFallsBackToTheFirstUserKit()
     {
         auto window = Wire::build(*rig, QStringLiteral("drum"));
         QVERIFY(Wire::showConnected(*window));
         const QString request = QStringLiteral("request 0E2F00");
         QCOMPARE(Wire::withoutWaveAsks(Wire::received(*bus, sim())),
-                 (QStringList{"ask 00000A", request, Wire::setMode(0), request, Wire::setMode(0), "B0 00 3F", "B0 20 28", "C0 00",
-                              request}));
+                 (QStringList{"ask 00000A", request, Wire::setMode(0), request, Wire::setMode(0), "B0 00 3F",
+                              "B0 20 28", "C0 00", request, "ask 0A0001"}));
         QCOMPARE(Wire::shownName(*window), sim()->name(0x2800).trimmed());
         QCOMPARE(window->selectedPatch().toUInt(), Patch(0x3F28, 0).toUInt());
     }
@@ -73,16 +75,17 @@ private slots:
         QVERIFY(!window->isSelectPending());
         const QString request = QStringLiteral("request 0E0F00");
         QCOMPARE(Wire::received(*bus, sim()),
-                 (QStringList{"ask 00000A", request, Wire::setMode(0), request, Wire::setMode(0), "B0 00 3F", "B0 20 08", "C0 00",
-                              request, Wire::setMode(0), request}));
+                 (QStringList{"ask 00000A", request, Wire::setMode(0), request, Wire::setMode(0), "B0 00 3F",
+                              "B0 20 08", "C0 00", request, Wire::setMode(0), request}));
         QCOMPARE(prompts->count(Kind::YesNo), 0);
 
         sim()->clearReceived();
         prompts->script(Kind::YesNo, true);
         prompts->script(Kind::YesNo, false);
         window->MidiReceive();
-        QCOMPARE(Wire::received(*bus, sim()), (QStringList{request, Wire::setMode(0), request, Wire::setMode(0), "B0 00 3F",
-                                                           "B0 20 08", "C0 00", request}));
+        QCOMPARE(Wire::received(*bus, sim()),
+                 (QStringList{request, Wire::setMode(0), request, Wire::setMode(0), "B0 00 3F", "B0 20 08",
+                              "C0 00", request}));
         QCOMPARE(prompts->count(Kind::YesNo), 2);
         QCOMPARE(prompts->last(Kind::YesNo).text, QStringLiteral("Do you want to switch to Voice mode?"));
     }
@@ -93,13 +96,15 @@ private slots:
         QTest::addColumn<QList<uint>>("patches"); // packed; 7F7Fpp: a master selected
         QTest::addColumn<uint>("shown");          // shown before, packed; 0: as read
         QTest::addColumn<int>("reads");
-        QTest::newRow("voice: two changes, one read") << "voice" << QList<uint>{0x3F0803, 0x3F0805} << 0u << 1;
-        QTest::newRow("performance: a voice bank is no performance") << "perf" << QList<uint>{0x3F0803} << 0u << 0;
-        QTest::newRow("performance: a performance is read")
-            << "perf" << QList<uint>{0x3F4002} << 0u << 1;
+        QTest::newRow("voice: two changes, one read")
+            << "voice" << QList<uint>{0x3F0803, 0x3F0805} << 0u << 1;
+        QTest::newRow("performance: a voice bank is no performance")
+            << "perf" << QList<uint>{0x3F0803} << 0u << 0;
+        QTest::newRow("performance: a performance is read") << "perf" << QList<uint>{0x3F4002} << 0u << 1;
         QTest::newRow("master: the master shown is not read again")
             << "master" << QList<uint>{0x7F7F02} << 0x7F7F02u << 0;
-        QTest::newRow("master: another master is read") << "master" << QList<uint>{0x7F7F03} << 0x7F7F02u << 1;
+        QTest::newRow("master: another master is read")
+            << "master" << QList<uint>{0x7F7F03} << 0x7F7F02u << 1;
     }
 
     // Program changes from the instrument are shown at once and read once,
@@ -123,14 +128,16 @@ private slots:
         QElapsedTimer sinceLast;
         for (qsizetype i = 0; i < patches.size(); ++i) {
             const Patch patch(patches.at(i));
-            window->setSelectDelay(i + 1 < patches.size() ? Waiting::HoldMs : MidiEditorWindow::SelectDelayMs);
+            window->setSelectDelay(i + 1 < patches.size() ? Waiting::HoldMs
+                                                          : MidiEditorWindow::SelectDelayMs);
             sinceLast.start();
             if (patch.bank.word() == 0x7F7F)
                 sim()->selectMaster(patch.program);
             else
                 sim()->selectPatch(patch.bank.word(), patch.program);
             // Waits for the window to have taken the change.
-            QTRY_VERIFY_WITH_TIMEOUT(heard.texts(RecordingClient::Event::PatchChange).size() > i, Waiting::EventMs);
+            QTRY_VERIFY_WITH_TIMEOUT(heard.texts(RecordingClient::Event::PatchChange).size() > i,
+                                     Waiting::EventMs);
         }
         if (!reads)
             QVERIFY(!window->isSelectPending());

@@ -50,6 +50,16 @@ inline QList<QByteArray> blocks(const Sim::Simulator& sim, unsigned int block)
     });
 }
 
+// A location's whole reply as the instrument sends it now: header, blocks,
+// footer.
+inline QList<QByteArray> reply(const Sim::Simulator& sim, unsigned int block)
+{
+    const int device = sim.inspect([](const Sim::Instrument& instrument) { return instrument.device(); });
+    return QList<QByteArray>{Sim::bulkDump(block + Sim::HeaderOffset, QByteArray(), device)} +
+           blocks(sim, block) +
+           QList<QByteArray>{Sim::bulkDump(block + Sim::FooterOffset, QByteArray(), device)};
+}
+
 inline QList<QByteArray> blocks(const BulkDump* dump)
 {
     QList<QByteArray> out;
@@ -75,11 +85,12 @@ inline QStringList differences(const Sim::Simulator& sim, Library* library)
     return out;
 }
 
-// Gives every user location a name of its own ("Mine 0803"), so that the
-// instrument's memory differs from a fresh one.
-inline void renameUserLocations(Sim::Simulator& sim)
+// Gives every user location a name of its own ("Mine 0803", or with another
+// prefix of five characters), so that the instrument's memory differs from a
+// fresh one, or from the last renaming.
+inline void renameUserLocations(Sim::Simulator& sim, const QByteArray& prefix = "Mine ")
 {
-    sim.modify([](Sim::Instrument& instrument) {
+    sim.modify([&prefix](Sim::Instrument& instrument) {
         for (const Sim::Bank& bank : Sim::banks()) {
             if (!bank.user)
                 continue;
@@ -87,14 +98,13 @@ inline void renameUserLocations(Sim::Simulator& sim)
                 const unsigned int block = bank.firstBlock + unsigned(p);
                 QByteArray image = instrument.image(block);
                 const QByteArray name =
-                    "Mine " + QByteArray::number(block, 16).toUpper().rightJustified(4, '0');
+                    prefix + QByteArray::number(block, 16).toUpper().rightJustified(4, '0');
                 image.replace(0, name.size(), name);
                 instrument.setImage(block, image);
             }
         }
     });
 }
-
 
 // The instrument's device connected to the simulator on the virtual bus, a
 // library document of it with a test owner, and the jobs' display. One per

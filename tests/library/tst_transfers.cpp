@@ -6,11 +6,11 @@
 // library as it was from the failed patch on, and the library changes on the
 // GUI thread only.
 #include "DeviceBank.h"
+#include "LibraryBanks.h"
 #include "LibraryTasks.h"
 #include "TestBus.h"
 #include "TestEnvironment.h"
 #include "TransferSim.h"
-#include "LibraryBanks.h"
 #include "Waiting.h"
 
 #include <QElapsedTimer>
@@ -70,17 +70,17 @@ private slots:
         user1()->patchDumpAt(2)->setComment(QStringLiteral("mine"));
         QVERIFY(static_cast<BankPatchGroup*>(user1())->receivePatches({5, 2}, owner.get()));
 
-        // Waits, without running the event loop, for the second request and
-        // for every answer to have reached the device.
+        // Waits, without running the event loop, until the worker has
+        // handed both patches over: it counts a step after each.
+        QCOMPARE(display->running.size(), 1);
+        const Task* job = display->running.firstKey();
         QElapsedTimer clock;
         clock.start();
-        while ((*sim)->counters().bulkRequests < 2 && clock.elapsed() < Waiting::EventMs)
+        while (job->pos() < 2 && clock.elapsed() < Waiting::EventMs)
             QThread::msleep(5);
-        QVERIFY(bus->waitIdle(Waiting::EventMs));
-        // A moment for the worker to hand the patches over. The GUI thread
-        // handles nothing meanwhile, so the slots cannot change the right
-        // way: however long the pause, it cannot fail a sound job.
-        QThread::msleep(300);
+        QVERIFY2(job->pos() == 2, qPrintable(QStringLiteral("the worker took %1 of 2 patches in %2 ms")
+                                                 .arg(job->pos())
+                                                 .arg(clock.elapsed())));
         QVERIFY(user1()->patchDumpAt(5)->isEmpty());
         QVERIFY(user1()->patchDumpAt(2)->isEmpty());
         QVERIFY(owner->received.isEmpty());
@@ -158,9 +158,10 @@ private slots:
 
         QVERIFY(ended(TransferEndMs));
         QCOMPARE(display->shown.size(), 2);
-        QCOMPARE(display->shown[1].endText,
-                 QStringLiteral("Receive refused\n\nUSER1:002 (A02): Another request is still waiting for the "
-                                "instrument's answer. Try again once it has ended."));
+        QCOMPARE(
+            display->shown[1].endText,
+            QStringLiteral("Receive refused\n\nUSER1:002 (A02): Another request is still waiting for the "
+                           "instrument's answer. Try again once it has ended."));
         QCOMPARE(display->shown[0].endText, QString());
         QCOMPARE(user1Names(2), (QStringList{simName(User1, 0), "Before 1"}));
         QCOMPARE((*sim)->counters().bulkRequests, 1);
@@ -198,6 +199,60 @@ private slots:
         QVERIFY(expected.first().startsWith(QLatin1String("Mine ")));
     }
 
+    // The instrument answers in order. Slot 1 asked and cancelled while its
+    // answer is late; the next Receive All times out on slot 1 (that answer
+    // queues behind the late one); the instrument's patches renamed; a third
+    // Receive All, during whose wait for slot 1 the two old answers come,
+    // then its own. Slot 1 gets the instrument's present patch, and so does
+    // every slot after it. The instrument's first three answers for slot 1
+    // are played by the test, as the instrument held the patch when each was
+    // asked, once the third request is out; they stand for answers up to
+    // 15 s late.
+    void receivedAfterACancelAndATimeOut()
+    {
+        start(0);
+        fillUser1(6);
+        const QList<int> rows{0, 1, 2, 3, 4, 5};
+        const unsigned int first = TransferSim::location(User1, 0);
+        QList<QByteArray> answers = TransferSim::reply(sim->sim(), first);
+        (*sim)->setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 3);
+        auto* group = static_cast<BankPatchGroup*>(user1());
+        QVERIFY(group->receivePatches(rows, owner.get()));
+        QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().bulkRequests, 1, Waiting::EventMs);
+        QCOMPARE(display->running.size(), 1);
+        display->running.firstKey()->cancel();
+        QVERIFY(ended(TransferEndMs));
+
+        TransferSim::renameUserLocations(sim->sim(), "Then ");
+        answers += TransferSim::reply(sim->sim(), first);
+        QVERIFY(group->receivePatches(rows, owner.get()));
+        QVERIFY(ended(TransferEndMs));
+        const QString slot1Failed = QStringLiteral("Receive timeout!\n\nUSER1:001 (A01)");
+        QCOMPARE(display->last().endText, slot1Failed);
+
+        TransferSim::renameUserLocations(sim->sim());
+        answers += TransferSim::reply(sim->sim(), first);
+        QVERIFY(group->receivePatches(rows, owner.get()));
+        QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().bulkRequests, 3, Waiting::EventMs);
+        QVERIFY(bus->inject(sim->source(), answers));
+        QVERIFY(ended(TransferEndMs));
+        if (display->last().failed) {
+            // A machine that stalled past the request's 3 s: the job fails
+            // on slot 1, and no slot changed.
+            QCOMPARE(display->last().endText, slot1Failed);
+            QCOMPARE(user1Names(6),
+                     (QStringList{"Before 0", "Before 1", "Before 2", "Before 3", "Before 4", "Before 5"}));
+            return;
+        }
+        QCOMPARE(display->last().steps, 6);
+        for (int row : rows) {
+            QCOMPARE(user1()->patchDumpAt(row)->name(false), simName(User1, row));
+            QCOMPARE(TransferSim::blocks(user1()->patchDumpAt(row)),
+                     TransferSim::blocks(sim->sim(), TransferSim::location(User1, row)));
+        }
+        QVERIFY(simName(User1, 0).startsWith(QLatin1String("Mine ")));
+    }
+
     // A transmission with the device disconnected, or through an output that
     // does not take the message, sends nothing more, no store-all either,
     // and ends saying which patch and why.
@@ -222,7 +277,8 @@ private slots:
         QVERIFY(static_cast<BankPatchGroup*>(user1())->transmitPatches({0, 1}, owner.get()));
         QVERIFY(ended(TransferEndMs));
         QVERIFY(display->last().failed);
-        QCOMPARE(display->last().endText, QStringLiteral("Transmit failed!\n\n%1: %2").arg(shownPatch(User1, 0), reason));
+        QCOMPARE(display->last().endText,
+                 QStringLiteral("Transmit failed!\n\n%1: %2").arg(shownPatch(User1, 0), reason));
         QCOMPARE(display->last().steps, 0);
         const Sim::Instrument::Counters n = (*sim)->counters();
         QCOMPARE(n.bulkDumps, 0);
@@ -254,9 +310,10 @@ private slots:
         for (int row = 0; row < 3; ++row)
             children.add(Patch(User1, row));
         const bool started =
-            job == 0   ? static_cast<BankPatchGroup*>(user1())->transmitPatches({0, 1, 2}, owner.get())
-            : job == 1 ? library->transmitAll(BankSet(device.get(), QStringLiteral("VOICES_USER")), owner.get())
-                       : Task_TransmitChildren::begin(owner.get(), children);
+            job == 0 ? static_cast<BankPatchGroup*>(user1())->transmitPatches({0, 1, 2}, owner.get())
+            : job == 1
+                ? library->transmitAll(BankSet(device.get(), QStringLiteral("VOICES_USER")), owner.get())
+                : Task_TransmitChildren::begin(owner.get(), children);
         QVERIFY(started);
         QVERIFY(ended(TransferEndMs));
         QVERIFY(!display->last().failed);

@@ -110,13 +110,18 @@ private slots:
     void askMode()
     {
         VeskRig rig(*bus);
+        // The instrument answers its receive channel in every mode.
+        rig.instrument.setParameter(Vesk::ReceiveChannelAddress, 0);
         // An instrument that does not answer in time gives -1.
         QCOMPARE(rig.device.syncGetMode(100), -1);
         rig.instrument.setParameter(Vesk::ModeAddress, 2);
         QCOMPARE(rig.device.syncGetMode(1000), 2);
         // Asking does not set the mode.
         QCOMPARE(rig.device.mode(), -1);
-        QCOMPARE(rig.received(), QStringList(2, QStringLiteral("F0 43 30 7F 00 0A 00 01 F7")));
+        // The answer came while the first request's could still come: the
+        // receive channel, asked after it, told it was the second's own.
+        const QString ask = QStringLiteral("F0 43 30 7F 00 0A 00 01 F7");
+        QCOMPARE(rig.received(), (QStringList{ask, ask, QStringLiteral("F0 43 30 7F 00 00 00 0A F7")}));
     }
 
     // Masters are chosen by a parameter change that always carries device

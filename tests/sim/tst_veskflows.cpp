@@ -4,7 +4,8 @@
 // location, blocks written to user locations and read back, store-all,
 // parameters reaching the edit buffer, the instrument's mode reports, each
 // fault of the cable, and the late reply of a request that gave up or was
-// cancelled. A request that fails leaves the caller's dump as
+// cancelled, told from the next request's own by the instrument's mode asked
+// after it. A request that fails leaves the caller's dump as
 // it was and says why; nothing the instrument stores changes.
 #include "ProbeDevice.h"
 #include "Simulator.h"
@@ -121,7 +122,8 @@ private slots:
         device->setModeByType(type);
         if (type == 1)
             device->patchChangeByType(1); // Voice mode answers for the kit selected
-        QVERIFY2(device->syncEditBufferRequest(type, dump, VeskFlowAnswerMs), qPrintable(device->transferError()));
+        QVERIFY2(device->syncEditBufferRequest(type, dump, VeskFlowAnswerMs),
+                 qPrintable(device->transferError()));
         QCOMPARE(device->transferError(), QString());
         QCOMPARE(dump.size(), device->initDump(type)->size() + 2);
         QCOMPARE(patchName(*device, type, dump), name);
@@ -287,7 +289,8 @@ private slots:
         QCOMPARE(device->syncParamRequest(element, VeskFlowAnswerMs), 0x33);
 
         BulkDump dump;
-        QVERIFY2(device->syncEditBufferRequest(0, dump, VeskFlowAnswerMs), qPrintable(device->transferError()));
+        QVERIFY2(device->syncEditBufferRequest(0, dump, VeskFlowAnswerMs),
+                 qPrintable(device->transferError()));
         Sysex* common = dump.getSysex(0x407000);
         Sysex* sub = dump.getSysex(0x410120);
         QVERIFY(common && sub);
@@ -310,7 +313,8 @@ private slots:
 
         (*sim)->selectMode(4);
         QTRY_COMPARE(device->mode(), 4);
-        QVERIFY2(device->syncEditBufferRequest(5, dump, VeskFlowAnswerMs), qPrintable(device->transferError()));
+        QVERIFY2(device->syncEditBufferRequest(5, dump, VeskFlowAnswerMs),
+                 qPrintable(device->transferError()));
         QCOMPARE((*sim)->counters().parameterChanges, changes);
     }
 
@@ -350,7 +354,8 @@ private slots:
         QFETCH(int, at);
         start();
         BulkDump clean;
-        QVERIFY2(device->syncEditBufferRequest(0, clean, VeskFlowAnswerMs), qPrintable(device->transferError()));
+        QVERIFY2(device->syncEditBufferRequest(0, clean, VeskFlowAnswerMs),
+                 qPrintable(device->transferError()));
         const QByteArray cleanBytes = dumpBytes(clean);
         const QByteArray stored = (*sim)->image(0x0F00);
         if (at >= 0)
@@ -374,25 +379,26 @@ private slots:
         }
         // What is still on its way (a late or second copy) passes first.
         QVERIFY(bus->waitIdle(VeskFlowAnswerMs));
-        QVERIFY2(device->syncEditBufferRequest(0, dump, VeskFlowAnswerMs), qPrintable(device->transferError()));
+        QVERIFY2(device->syncEditBufferRequest(0, dump, VeskFlowAnswerMs),
+                 qPrintable(device->transferError()));
         QCOMPARE(dumpBytes(dump), cleanBytes);
     }
 
-    // A late reply to a request that gave up comes in while the next request
-    // waits: it is the block asked for before, not the one now awaited.
+    // A late reply to a request that timed out comes in while the next
+    // request, for another block, waits (its own reply queues behind on the
+    // cable): the old one goes nowhere, and the request gets its own.
     void lateReplyOfAnotherBlock()
     {
         start();
+        RecordingClient client(device.get());
         (*sim)->setFault(Sim::BulkReply, Sim::Fault::Delay, 2500, 1);
         BulkDump dump;
         QVERIFY(!device->syncEditBufferRequest(0, dump, 1000));
-        // The reply to this one queues behind the late one on the cable.
-        const bool ok = device->syncPatchRequest(Patch(0x3F08, 5), dump, false);
-        if (ok) // only when the machine stalled until the late reply had passed
-            QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
-        else
-            QCOMPARE(device->transferError(), QStringLiteral("Block 0x0F00 came instead of 0x0805"));
-        QVERIFY(bus->waitIdle(VeskFlowAnswerMs));
+        QVERIFY2(device->syncPatchRequest(Patch(0x3F08, 5), dump, false),
+                 qPrintable(device->transferError()));
+        QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
+        QVERIFY(Waiting::deliverAll(*bus));
+        QCOMPARE(client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());
     }
 
     // The same with the first request cancelled (its job's Cancel): its
@@ -427,29 +433,41 @@ private slots:
     {
         QTest::addColumn<QString>("asked"); // "block", "another block" or "value"
         QTest::addColumn<int>("lateMs");    // when the cancelled request is answered; -1 never
-        QTest::newRow("the same block, answered after its time") << "block" << 3000;
-        QTest::newRow("the same block, answered 10 s late") << "block" << 10000;
-        QTest::newRow("the same block, never answered") << "block" << -1;
-        QTest::newRow("another block, answered after its time") << "another block" << 3000;
-        QTest::newRow("a value, answered after its time") << "value" << 3000;
-        QTest::newRow("a value, never answered") << "value" << -1;
+        QTest::addColumn<bool>("timedOut"); // a request that times out comes next
+        QTest::addColumn<int>("askAtMs");   // when the last request asks, from the first's sending; 0 at once
+        QTest::newRow("the same block, answered after its time") << "block" << 3000 << false << 0;
+        QTest::newRow("the same block, answered 10 s late") << "block" << 10000 << false << 0;
+        QTest::newRow("the same block, never answered") << "block" << -1 << false << 0;
+        QTest::newRow("another block, answered after its time") << "another block" << 3000 << false << 0;
+        QTest::newRow("a value, answered after its time") << "value" << 3000 << false << 0;
+        QTest::newRow("a value, never answered") << "value" << -1 << false << 0;
+        QTest::newRow("the same block, answered 12 s late, one timed out between")
+            << "block" << 12000 << true << 0;
+        QTest::newRow("a value, answered 12 s late, one timed out between") << "value" << 12000 << true << 0;
+        QTest::newRow("the same block, answered at 16 s, asked at 15.4 s")
+            << "block" << 16000 << false << 15400;
     }
 
     // The instrument answers in the order it was asked, however late. A
-    // request cancelled, its time over, the patch changed on the instrument
-    // and the same block (or value, or another block) asked again: the old
-    // answer, when it comes first, goes nowhere, and the new request gets
-    // the instrument's present data. Nothing reaches the clients.
+    // request cancelled, maybe another one that times out (its answer
+    // queued behind the late one), the patch changed on the instrument
+    // before each, and the same block (or value, or another block) asked
+    // again: the old answers, when they come first, go nowhere, and the new
+    // request gets the instrument's present data. Nothing reaches the
+    // clients, the order marker's answer neither.
     void answerLaterThanItsTime()
     {
         QFETCH(QString, asked);
         QFETCH(int, lateMs);
+        QFETCH(bool, timedOut);
+        QFETCH(int, askAtMs);
         // The cancelled request's own time, as an editor's: long enough for
         // the Cancel to come first on a loaded machine.
         constexpr int CancelledMs = 2000;
         start();
         device->setModeByType(0);
         const bool value = asked == QLatin1String("value");
+        const bool block = asked == QLatin1String("block");
         const MidiParam category(0x40700C, 1, false, false);
         device->paramChange(category, 5);
         QVERIFY(bus->waitIdle(VeskFlowAnswerMs));
@@ -459,9 +477,21 @@ private slots:
             (*sim)->setFault(kind, Sim::Fault::Drop, -1, 1);
         else
             (*sim)->setFault(kind, Sim::Fault::Delay, lateMs, 1);
+        // The instrument's data before each request: value 5, 7, 9 (changed
+        // without a report); voice 0F00 (the edit buffer's own), 0803, 0805.
+        const auto change = [&](int step) {
+            if (value)
+                sim->sim().modify([step](Sim::Instrument& instrument) {
+                    instrument.editParameter(0x40700C, QByteArray(1, char(5 + 2 * step)));
+                });
+            else if (block)
+                (*sim)->selectPatch(0x3F08, 1 + 2 * step);
+        };
 
         MidiDevice::SyncOutcome outcome = MidiDevice::SyncNone;
         BulkDump first;
+        QElapsedTimer sent;
+        sent.start();
         TestJob job([&] {
             if (value)
                 device->syncParamRequest(category, CancelledMs);
@@ -479,30 +509,108 @@ private slots:
         QVERIFY(job.wait(VeskFlowAnswerMs));
         QCOMPARE(outcome, MidiDevice::SyncCanceled);
 
-        // The instrument's data changes before the next request asks.
-        const int secondTimeMs = qMax(lateMs, 0) + VeskFlowAnswerMs;
-        if (value) {
-            (*sim)->editParameter(0x40700C, QByteArray(1, 9));
-            QCOMPARE(device->syncParamRequest(category, secondTimeMs), 9);
-        } else if (asked == QLatin1String("block")) {
-            (*sim)->selectPatch(0x3F08, 5);
+        if (timedOut) {
+            change(1);
             BulkDump dump;
-            QVERIFY2(device->syncEditBufferRequest(0, dump, secondTimeMs),
-                     qPrintable(device->transferError()));
+            if (value)
+                QCOMPARE(device->syncParamRequest(category, CancelledMs), -1);
+            else
+                QVERIFY(!device->syncEditBufferRequest(0, dump, CancelledMs));
+            QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncTimedOut);
+        }
+        if (askAtMs > 0)
+            QVERIFY(QTest::qWaitFor([&] { return sent.elapsed() >= askAtMs; }, askAtMs + Waiting::EventMs));
+
+        // The instrument's data changes before the last request asks.
+        change(2);
+        const int lastTimeMs = qMax(lateMs, 0) + VeskFlowAnswerMs;
+        const qint64 askedAt = sent.elapsed();
+        if (value) {
+            QCOMPARE(device->syncParamRequest(category, lastTimeMs), 9);
+        } else if (block) {
+            BulkDump dump;
+            QVERIFY2(device->syncEditBufferRequest(0, dump, lastTimeMs), qPrintable(device->transferError()));
             QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
         } else {
             // The PLG voice's edit buffer, asked at once and waiting long
             // enough for the late answer to come first.
             BulkDump dump;
-            QVERIFY2(device->syncEditBufferRequest(2, dump, secondTimeMs), qPrintable(device->transferError()));
+            QVERIFY2(device->syncEditBufferRequest(2, dump, lastTimeMs), qPrintable(device->transferError()));
             QCOMPARE(patchName(*device, 2, dump), QStringLiteral("SimG 1F00"));
         }
         QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncAnswered);
         QVERIFY(Waiting::deliverAll(*bus));
-        // Neither answer: no dump, and no value but the one the panel set.
         const QStringList reached = client.texts(RecordingClient::Event::Sysex, SourceDev);
-        QCOMPARE(reached.filter(QStringLiteral("F0 43 00 7F 00")), QStringList());
-        QCOMPARE(reached.filter(QStringLiteral("F0 43 10 7F 00 40 70 0C 05")), QStringList());
+        // An answer more than 15 s late that came before the request asked
+        // is any message nobody asked for: so when a late timer let the
+        // request ask only then.
+        if (askAtMs == 0 || askedAt < lateMs - 300)
+            QCOMPARE(reached.filter(QStringLiteral("F0 43 00 7F 00")), QStringList());
+        // No value, and no mode: the marker's answer is the device's own.
+        QCOMPARE(reached.filter(QStringLiteral("F0 43 10 7F 00 40 70 0C")), QStringList());
+        QCOMPARE(reached.filter(QStringLiteral("F0 43 10 7F 00 0A 00 01")), QStringList());
+    }
+
+    void ownAnswerSettledByTheMarker_data()
+    {
+        QTest::addColumn<bool>("cancelled"); // else timed out in another mode, and the mode switched
+        QTest::newRow("after a read timed out in another mode") << false;
+        QTest::newRow("after a read cancelled, never answered") << true;
+    }
+
+    // A read the instrument never answered, then the same read again: an
+    // editor's read after its mode switch, or after a Cancel. The answer
+    // cannot be told from a late answer to the first read, so the device
+    // asks the instrument's mode after it, and takes the copy it holds as
+    // soon as the mode's answer is in, listening for nothing more: another
+    // voice's copy right behind that answer is not taken.
+    void ownAnswerSettledByTheMarker()
+    {
+        QFETCH(bool, cancelled);
+        start();
+        BulkDump dump;
+        if (cancelled) {
+            (*sim)->setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1);
+            TestJob job([&] { device->syncEditBufferRequest(0, dump, VeskFlowAnswerMs); });
+            QVERIFY(job.startNonGui());
+            QTRY_COMPARE((*sim)->counters().bulkRequests, 1);
+            job.cancel();
+            QVERIFY(job.wait(VeskFlowAnswerMs));
+        } else {
+            device->setMode(Sim::PerformanceMode);
+            QVERIFY(!device->syncEditBufferRequest(0, dump, VeskFlowNoAnswerMs));
+            QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncTimedOut);
+            device->setMode(Sim::VoiceMode);
+        }
+        (*sim)->selectPatch(0x3F08, 3);
+        QList<QByteArray> behind;
+        sim->sim().modify(
+            [&](Sim::Instrument& instrument) { behind = instrument.sendBlock(0x0F00).messages; });
+        (*sim)->selectPatch(0x3F08, 5);
+        // The test answers the mode itself, once asked, with that copy behind.
+        const int asked = (*sim)->counters().parameterRequests;
+        (*sim)->setFault(Sim::ParameterReply, Sim::Fault::Drop, -1, 1);
+
+        bool ok = false;
+        BulkDump own;
+        std::thread reader([&] { ok = device->syncEditBufferRequest(0, own, Waiting::EventMs); });
+        auto joined = qScopeGuard([&] { reader.join(); });
+        QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().parameterRequests, asked + 1, Waiting::EventMs);
+        const QList<QByteArray> log = (*sim)->received();
+        QVERIFY(log.size() >= 2);
+        const Sim::Message request = Sim::Message::parse(log.at(log.size() - 2));
+        const Sim::Message marker = Sim::Message::parse(log.last());
+        QCOMPARE(int(request.kind), int(Sim::Message::BulkRequest));
+        QCOMPARE(request.address, 0x0E0F00u);
+        QCOMPARE(int(marker.kind), int(Sim::Message::ParameterRequest));
+        QCOMPARE(marker.address, Sim::ModeAddress);
+        QVERIFY(bus->inject(sim->source(),
+                            QList<QByteArray>{Sim::parameterChange(Sim::ModeAddress, QByteArray(1, 0))} +
+                                behind));
+        joined.dismiss();
+        reader.join();
+        QVERIFY2(ok, qPrintable(device->transferError()));
+        QCOMPARE(patchName(*device, 0, own), QStringLiteral("SimV 0805"));
     }
 
     // Answers no instrument of ours gives, checked all the same: a block of
@@ -542,7 +650,8 @@ private slots:
         QFETCH(FlowEdit, edit);
         start();
         BulkDump clean;
-        QVERIFY2(device->syncEditBufferRequest(0, clean, VeskFlowAnswerMs), qPrintable(device->transferError()));
+        QVERIFY2(device->syncEditBufferRequest(0, clean, VeskFlowAnswerMs),
+                 qPrintable(device->transferError()));
         QList<QByteArray> answer;
         for (const Sysex* message : clean.list())
             answer << message->bytes();
