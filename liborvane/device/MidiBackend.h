@@ -57,6 +57,11 @@ class MidiPacketReceiver
 {
 public:
     virtual void receivePacket(const unsigned char* data, int size) = 0;
+    // The system under the port went away (a JACK server that ended):
+    // nothing comes any more, sends on it fail, and the port is only to be
+    // closed. Called at most once, on the backend's thread, after the last
+    // packet; it too must return at once.
+    virtual void sourceLost() {}
 
 protected:
     ~MidiPacketReceiver() = default;
@@ -76,7 +81,8 @@ public:
 
 // An open input port. Destroying it closes the port; once the destructor has
 // returned, its receiver is never called again (a receive running on the
-// backend thread is waited for).
+// backend thread is waited for). A port whose system went away closes as
+// quietly.
 class MidiInputHandle
 {
 public:

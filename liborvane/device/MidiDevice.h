@@ -253,6 +253,9 @@ public:
     // IMidiPortOwner: the receive thread.
     void OnShortMessage(MidiInPort* port, unsigned int message) override;
     void OnLongMessage(MidiInPort* port, unsigned char* data, int length) override;
+    // The backend's thread: the main input's MIDI system went away, and the
+    // device is no longer connected.
+    void OnInputLost(MidiInPort* port) override;
 
     // Hand the message to every client, in registration order.
     virtual void OnMidiMessage(const MidiMessage& message, MidiSource source);
