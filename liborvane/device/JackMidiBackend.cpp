@@ -329,7 +329,7 @@ private:
     void drainLoop();
     void drain(InputPort& in, std::vector<unsigned char>& record);
     // On "jack-midi-in", once the server went away: the client closes, and
-    // every input's receiver hears that its source is lost.
+    // the process hears that its MIDI system is lost.
     void letGo();
 
     void waitConnected(jack_port_t* port);
@@ -342,7 +342,7 @@ private:
     // The libjack client; every call on it goes through m_link.with.
     JackLink m_link;
     int m_maxMessageSize = JackMidiBackend::MaxMessageSize; // set by open
-    bool m_lost = false; // "jack-midi-in" only: the receivers heard of the server's end
+    bool m_lost = false; // "jack-midi-in" only: the process heard of the server's end
 
     // Port changes are made under m_portsMutex on a copy, then published whole
     // to the process cycle through m_table.
@@ -507,9 +507,11 @@ void JackClient::drainLoop()
         }
         if (m_stop)
             return;
-        std::lock_guard lock(m_drainMutex);
-        for (InputPort* in : m_draining)
-            drain(*in, record);
+        {
+            std::lock_guard lock(m_drainMutex);
+            for (InputPort* in : m_draining)
+                drain(*in, record);
+        }
         if (!alive() && !m_lost)
             letGo();
     }
@@ -521,10 +523,9 @@ void JackClient::letGo()
     // soon as the hook has woken it, so that it is closed before any other
     // client of the process opens.
     jackLinks().closeIfGone(m_link);
-    // What the last cycles received has been handed on above.
+    // After what the last cycles received, handed on above.
     m_lost = true;
-    for (InputPort* in : m_draining)
-        in->receiver->sourceLost();
+    reportMidiSystemLost();
 }
 
 void JackClient::drain(InputPort& in, std::vector<unsigned char>& record)

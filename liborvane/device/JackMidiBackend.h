@@ -30,7 +30,7 @@
 // server there). A client whose server went away is closed by its
 // "jack-midi-in" thread as soon as the hook wakes it; its ports then close
 // quietly, their handles forgetting them rather than unregistering them,
-// sends fail, and each input's receiver hears once that its source is lost.
+// sends fail, and the process hears of it (reportMidiSystemLost).
 // The backend opens a new client the next time it is used: a server started
 // later is taken up by MIDI Setup or Autoconnect.
 //

@@ -253,9 +253,6 @@ public:
     // IMidiPortOwner: the receive thread.
     void OnShortMessage(MidiInPort* port, unsigned int message) override;
     void OnLongMessage(MidiInPort* port, unsigned char* data, int length) override;
-    // The backend's thread: the main input's MIDI system went away, and the
-    // device is no longer connected.
-    void OnInputLost(MidiInPort* port) override;
 
     // Hand the message to every client, in registration order.
     virtual void OnMidiMessage(const MidiMessage& message, MidiSource source);
@@ -371,6 +368,9 @@ protected:
     std::atomic<int> m_bankLsb{-1};
     std::atomic<int> m_program{-1};
     std::unique_ptr<SysexSignal> m_signal;
+    // The watch on the MIDI system (addMidiSystemWatch) until shutdown; GUI
+    // thread.
+    int m_systemWatch = 0;
     // (bank registry: fields go here)
     // Banks by bank word. Changed on the GUI thread (bank sets, definition
     // files), read by transfer jobs that rename patches; under m_banksLock.

@@ -404,18 +404,6 @@ void MidiDevice::OnLongMessage(MidiInPort* port, unsigned char* data, int length
     PostSysex(message.get(), SourceDev);
 }
 
-void MidiDevice::OnInputLost(MidiInPort* port)
-{
-    if (!isMainInput(port))
-        return;
-    // The windows say that there is no MIDI system now, as at a start
-    // without one; the ports stay as they are (a job that runs may be using
-    // them, and its sends fail) until the next connect opens them again, on a
-    // server started since. Dropped if the device is gone by then.
-    QMetaObject::invokeMethod(
-        this, [this] { setConnected(false); }, Qt::QueuedConnection);
-}
-
 void MidiDevice::PostMidiMessage(const MidiMessage& message, MidiSource source)
 {
     queueReceived(Received{PostedShort, source, unsigned(message), QByteArray()});

@@ -310,12 +310,6 @@ void MidiInPort::receivePacket(const unsigned char* data, int size)
     MidiReceiveThread::instance().queue(this, data, size);
 }
 
-void MidiInPort::sourceLost()
-{
-    if (m_owner)
-        m_owner->OnInputLost(this);
-}
-
 int MidiInPort::id()
 {
     return indexIn(MidiInPorts);

@@ -29,10 +29,6 @@ public:
     virtual void OnShortMessage(MidiInPort* port, unsigned int message) = 0;
     // One system-exclusive message, F0 to F7 inclusive.
     virtual void OnLongMessage(MidiInPort* port, unsigned char* data, int length) = 0;
-    // The MIDI system under the port went away (a JACK server that ended):
-    // nothing comes any more. On the backend's thread, not the receive
-    // thread, and at most once an open; it must return at once.
-    virtual void OnInputLost(MidiInPort*) {}
 
 protected:
     ~IMidiPortOwner() = default;
@@ -184,8 +180,6 @@ public:
 private:
     // The backend's thread: the packet only joins the receive thread's queue.
     void receivePacket(const unsigned char* data, int size) override;
-    // The backend's thread: passed on to the owner.
-    void sourceLost() override;
     void appendSysex(unsigned char byte);
 
     // Assembly state: written and read only by ReceiveProc on the receive

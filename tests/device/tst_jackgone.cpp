@@ -4,12 +4,14 @@
 // connected, the MIDI system's problem says that no server runs, its ports
 // close and fail to open again without a crash, whether that happens at
 // once or once the device has heard; and a server started later is taken up
-// by the next connect, as MIDI Setup and Autoconnect make one.
+// by the next connect, as MIDI Setup and Autoconnect make one. A device
+// with no port open on the server hears of its end too.
 #include "JackServer.h"
 #include "MidiSystems.h"
 #include "RequiredPart.h"
 #include "SimConsole.h"
 #include "TestEnvironment.h"
+#include "TestInstrument.h"
 #include "Vesk.h"
 
 namespace {
@@ -89,7 +91,9 @@ private slots:
             QVERIFY(!device.midiIn()->isOpened());
             QVERIFY(!device.midiOut()->isOpened());
             QVERIFY(!device.isConnected());
-            QCOMPARE(currentMidiSystemProblem().brief, QStringLiteral("no JACK server is running"));
+            // Once libjack has told the process, the next open finds none.
+            QTRY_COMPARE_WITH_TIMEOUT(currentMidiSystemProblem().brief,
+                                      QStringLiteral("no JACK server is running"), GoneWaitMs);
         }
         // A server started since is taken up by the next connect.
         REQUIRE_PART(goneServer().start(&error),
@@ -97,6 +101,25 @@ private slots:
         SimConsole sim;
         startOn(sim, device);
         device.disconnect();
+    }
+
+    // A device that opened no port on the server (its endpoints were not
+    // there, or the server went as they opened) is told all the same: its
+    // windows hear why there is no MIDI now.
+    void deviceWithoutPortsHears()
+    {
+        QString error;
+        REQUIRE_PART(goneServer().start(&error),
+                     QStringLiteral("no JACK server for this test: %1").arg(error));
+        QCOMPARE(midiBackend()->createClient(), int(MidiStatusOk));
+        Vesk device;
+        RecordingClient client(&device);
+        QVERIFY(currentMidiSystemProblem().isEmpty());
+        QCoreApplication::processEvents();
+        const int connects = client.connects();
+        goneServer().kill();
+        QTRY_VERIFY_WITH_TIMEOUT(client.connects() > connects, GoneWaitMs);
+        QCOMPARE(currentMidiSystemProblem().brief, QStringLiteral("no JACK server is running"));
     }
 };
 

@@ -82,8 +82,15 @@ void CheckJackGone(ProgramDesk& desk, JackServer& server, const JackGoneCase& c)
     const qint64 startedAt = MonotonicMs();
     process.start();
     QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    // What the program printed, and how it ended if it did.
     const auto said = [&process] {
-        return QString::fromLocal8Bit(process.readAllStandardError().right(4000));
+        QString text = QString::fromLocal8Bit(process.readAllStandardError().right(4000));
+        if (process.state() == QProcess::NotRunning)
+            text += QStringLiteral("\n(it ended: %1, code %2)")
+                        .arg(process.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                                         : QStringLiteral("exit"))
+                        .arg(process.exitCode());
+        return text;
     };
     // Whatever becomes of the case, the program does not outlive it.
     struct Stop
@@ -140,12 +147,15 @@ void CheckJackGone(ProgramDesk& desk, JackServer& server, const JackGoneCase& c)
         process.terminate();
     }
     server.kill();
+    const qint64 killedAt = MonotonicMs();
+    qint64 toldMs = -1;
     if (c.moment != JackGoneCase::Ending) {
         // It says so, as a start without a server does.
         QVERIFY2(
             desk.waitOnScreen(process, WaitMs, [&] { return messageBox(desk, process, c.title).id != 0; }),
             qPrintable(QStringLiteral("no word of the server's end %1: %2\n%3")
                            .arg(QLatin1String(momentName(c.moment)), desk.windowsOf(process), said())));
+        toldMs = MonotonicMs() - killedAt;
         terminatedAt = MonotonicMs();
         process.terminate();
     }
@@ -153,4 +163,7 @@ void CheckJackGone(ProgramDesk& desk, JackServer& server, const JackGoneCase& c)
     QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms after the SIGTERM").arg(EndMs)));
     QVERIFY2(end.clean, qPrintable(QStringLiteral("the server killed %1, the program did not end cleanly: %2")
                                        .arg(QLatin1String(momentName(c.moment)), end.detail)));
+    qInfo("%s: the server killed %s %lld ms after the start; no server, it said %lld ms later; "
+          "ended %lld ms after the SIGTERM",
+          qPrintable(c.program), momentName(c.moment), killedAt - startedAt, toldMs, end.afterMs);
 }
