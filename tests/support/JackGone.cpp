@@ -82,15 +82,15 @@ void CheckJackGone(ProgramDesk& desk, JackServer& server, const JackGoneCase& c)
     const qint64 startedAt = MonotonicMs();
     process.start();
     QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
-    // What the program printed, and how it ended if it did.
+    // How the program ended if it did, and the end of what it printed.
     const auto said = [&process] {
-        QString text = QString::fromLocal8Bit(process.readAllStandardError().right(4000));
+        QString text;
         if (process.state() == QProcess::NotRunning)
-            text += QStringLiteral("\n(it ended: %1, code %2)")
-                        .arg(process.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
-                                                                         : QStringLiteral("exit"))
-                        .arg(process.exitCode());
-        return text;
+            text = QStringLiteral("(it ended: %1, code %2)\n")
+                       .arg(process.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                                        : QStringLiteral("exit"))
+                       .arg(process.exitCode());
+        return text + QString::fromLocal8Bit(process.readAllStandardError().right(3000));
     };
     // Whatever becomes of the case, the program does not outlive it.
     struct Stop
