@@ -152,8 +152,12 @@ namespace {
 
 // Every JACK client of the process opens and closes here (see the header):
 // an open closes every client of ours whose server went away, and runs
-// while no call on any of them is in progress. Lives until the process ends,
-// with the clients that outlive it. Any thread, under m_mutex.
+// while no call on any of them is in progress. libjack marks its server gone
+// a moment before it runs the hook: a client of ours whose server ends in
+// the very moment another one opens may still be freed unheard. The backend
+// opens only when its client is gone, so that takes two clients of ours at
+// once on a server that dies as the second opens. Lives until the process
+// ends, with the clients that outlive it. Any thread, under m_mutex.
 class JackLinks
 {
 public:

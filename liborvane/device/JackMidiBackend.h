@@ -34,8 +34,9 @@
 // The backend opens a new client the next time it is used: a server started
 // later is taken up by MIDI Setup or Autoconnect.
 //
-// Threads: everything public runs on any thread but JACK's; receivers are
-// called on "jack-midi-in" only. Nothing here throws.
+// Threads: everything public runs on any thread but JACK's; receivers, and
+// the watches reportMidiSystemLost runs, are called on "jack-midi-in" only.
+// Nothing here throws.
 #pragma once
 
 #include "MidiBackend.h"
@@ -52,7 +53,8 @@ struct JackLink;
 // find out is kept and becomes the next JACK client this process opens, so
 // that finding the server costs no second client (opening one takes tens of
 // milliseconds, closing one as many). One kept before is closed, and so is
-// one that any other open finds. libjack's errors stay off the terminal.
+// one that any other open finds; one never taken stays until the process
+// ends. libjack's errors stay off the terminal.
 bool ProbeJackServer();
 // Closes the client a probe kept, for a program that opens its JACK clients
 // through another library (instrument-sim, through RtMidi): libjack would

@@ -316,7 +316,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "instrument-sim: %s\n", qPrintable(apiError));
         return 1;
     }
-    // A client that finding JACK kept: RtMidi opens the clients here.
+    // The client that found a JACK server is not for us: RtMidi opens the
+    // simulator's own.
     DropKeptJackClient();
     const std::string inClient = parser.value(inOption).toStdString();
     const std::string outClient = parser.value(outOption).toStdString();
@@ -397,6 +398,7 @@ int main(int argc, char** argv)
     QObject::connect(&stopCheck, &QTimer::timeout, &app, [&] {
         if (overJack && watch.serverGone()) {
             std::fputs(ServerGone, stderr);
+            stopCheck.stop();
             QCoreApplication::exit(1);
         } else if (stopRequested) {
             QCoreApplication::quit();
