@@ -83,6 +83,7 @@ bool writeRecord(jack_ringbuffer_t* ring, const unsigned char* data, RecordSize 
 struct InputPort
 {
     jack_port_t* port = nullptr;
+    QByteArray name;                        // the port's full name, "ORVANE:..."
     jack_ringbuffer_t* ring = nullptr;      // written by JACK's thread, read by "jack-midi-in"
     MidiPacketReceiver* receiver = nullptr; // called on "jack-midi-in" only
     std::atomic<int> dropped{0};            // counted by JACK's thread, reported by "jack-midi-in"
@@ -94,6 +95,7 @@ struct InputPort
 struct OutputPort
 {
     jack_port_t* port = nullptr;
+    QByteArray name;                   // the port's full name
     jack_ringbuffer_t* ring = nullptr; // written by the sender (one at a time), read by JACK's thread
 };
 
@@ -103,6 +105,196 @@ struct PortTable
     std::vector<InputPort*> inputs;
     std::vector<OutputPort*> outputs;
 };
+
+void quietJack(const char*) {}
+
+} // namespace
+
+// One client of libjack's, and what may still be done with it.
+struct JackLink
+{
+    // Held by every call on jack and by its close; taken last, after any
+    // other lock of ours.
+    std::mutex mutex;
+    jack_client_t* jack = nullptr;   // guarded by mutex; null once closed
+    std::atomic<bool> gone{false};   // set by libjack's thread as the server goes away
+    std::atomic<bool> closed{false}; // set once jack_client_close has returned: no callback of libjack's runs
+    // Posted with gone, when set: the thread that closes the client wakes.
+    std::atomic<sem_t*> wake{nullptr};
+
+    // libjack's shutdown hook: it runs on libjack's thread as a signal handler
+    // does, and may be cut short by a close on another thread, so it only
+    // stores and posts.
+    static void onShutdown(void* self)
+    {
+        auto* link = static_cast<JackLink*>(self);
+        link->gone = true;
+        if (sem_t* wake = link->wake.load())
+            sem_post(wake);
+    }
+
+    // Runs call(jack) under mutex while the client is open and its server
+    // there; false, without calling, otherwise. The server may still go away
+    // during the call: libjack then fails it, and frees nothing meanwhile
+    // (no client opens while a call runs).
+    template <typename Call>
+    bool with(Call&& call)
+    {
+        std::lock_guard lock(mutex);
+        if (!jack || gone)
+            return false;
+        call(jack);
+        return true;
+    }
+};
+
+namespace {
+
+// Every JACK client of the process opens and closes here (see the header):
+// an open closes every client of ours whose server went away, and runs
+// while no call on any of them is in progress. libjack marks its server gone
+// a moment before it runs the hook: a client of ours whose server ends in
+// the very moment another one opens may still be freed unheard. The backend
+// opens only when its client is gone, so that takes two clients of ours at
+// once on a server that dies as the second opens. Lives until the process
+// ends, with the clients that outlive it. Any thread, under m_mutex.
+class JackLinks
+{
+public:
+    // Opens link's client: the one a probe kept when take and it is there,
+    // else a new one of that name. setUp(jack) registers the callbacks and
+    // activates; when it fails, the client closes again. False when no
+    // server answers or setUp failed.
+    template <typename SetUp>
+    bool open(JackLink& link, const char* name, bool take, SetUp&& setUp)
+    {
+        std::lock_guard lock(m_mutex);
+        const bool taken = take && m_kept.jack && !m_kept.gone;
+        jack_client_t* jack = taken ? std::exchange(m_kept.jack, nullptr) : openLocked(name);
+        if (!jack)
+            return false;
+        jack_on_shutdown(jack, &JackLink::onShutdown, &link);
+        // A kept client whose server went away before the hook above was
+        // moved: the link hears of it here, or its activation fails.
+        if (taken && m_kept.gone.exchange(false))
+            link.gone = true;
+        {
+            std::lock_guard linkLock(link.mutex);
+            link.jack = jack;
+        }
+        if (link.gone || !setUp(jack)) {
+            // Activation fails when the server has just gone: closing is all
+            // that may be done.
+            link.gone = true;
+            closeLocked(link);
+            return false;
+        }
+        m_links.push_back(&link);
+        return true;
+    }
+
+    // Opens a client and keeps it for the next open that takes one.
+    bool probe(const char* name)
+    {
+        std::lock_guard lock(m_mutex);
+        jack_client_t* jack = openLocked(name);
+        if (!jack)
+            return false;
+        jack_on_shutdown(jack, &JackLink::onShutdown, &m_kept);
+        m_kept.jack = jack;
+        return true;
+    }
+
+    void dropKept()
+    {
+        std::lock_guard lock(m_mutex);
+        closeKeptLocked();
+    }
+
+    // Closes link's client, whether its server is there or not, and forgets
+    // it. Live, it is deactivated first: that waits for a cycle in progress.
+    void release(JackLink& link)
+    {
+        std::lock_guard lock(m_mutex);
+        closeLocked(link);
+        std::erase(m_links, &link);
+    }
+
+    // Closes link's client once its server went away.
+    void closeIfGone(JackLink& link)
+    {
+        std::lock_guard lock(m_mutex);
+        if (link.gone)
+            closeLocked(link);
+    }
+
+private:
+    // The caller holds m_mutex.
+    jack_client_t* openLocked(const char* name)
+    {
+        // A kept client nobody took is stale by now.
+        closeKeptLocked();
+        // No call on a client of ours runs while libjack opens: it frees the
+        // clients whose server went away that are still open, and they are
+        // closed first.
+        std::vector<std::unique_lock<std::mutex>> calls;
+        calls.reserve(m_links.size());
+        for (JackLink* link : m_links)
+            calls.emplace_back(link->mutex);
+        for (JackLink* link : m_links) {
+            if (link->gone && link->jack) {
+                jack_client_close(link->jack);
+                link->jack = nullptr;
+                link->closed = true;
+            }
+        }
+        // Whether a server answers is the user's to hear from us, once and
+        // with what to do, not as libjack's page of errors.
+        jack_set_error_function(quietJack);
+        jack_set_info_function(quietJack);
+        jack_status_t status{};
+        jack_client_t* jack = jack_client_open(name, JackNoStartServer, &status);
+        jack_set_error_function(nullptr);
+        jack_set_info_function(nullptr);
+        return jack;
+    }
+
+    // The caller holds m_mutex.
+    void closeLocked(JackLink& link)
+    {
+        std::lock_guard linkLock(link.mutex);
+        if (!link.jack)
+            return;
+        if (!link.gone)
+            jack_deactivate(link.jack);
+        jack_client_close(link.jack);
+        link.jack = nullptr;
+        link.closed = true;
+    }
+
+    // The caller holds m_mutex.
+    void closeKeptLocked()
+    {
+        if (m_kept.jack)
+            jack_client_close(m_kept.jack);
+        m_kept.jack = nullptr;
+        m_kept.gone = false;
+    }
+
+    std::mutex m_mutex;
+    std::vector<JackLink*> m_links; // the open clients' links, each until released
+    // The probe's client until an open takes it; its hook points here. Its
+    // own mutex is not used: everything here is under m_mutex.
+    JackLink m_kept;
+};
+
+JackLinks& jackLinks()
+{
+    // Never destroyed: clients that close at exit (the process's backend's)
+    // still find it.
+    static JackLinks* links = new JackLinks;
+    return *links;
+}
 
 } // namespace
 
@@ -115,52 +307,59 @@ public:
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
 
-    // False once the server closed the client.
-    bool alive() const { return !m_gone.load(); }
+    // False once the server went away.
+    bool alive() const { return !m_link.gone.load(); }
     int maxMessageSize() const { return m_maxMessageSize; }
+    // Empty once the server went away.
     QList<MidiEndpoint> endpoints(MidiEndpointKind kind);
 
     // A status code; on success port is open and connected to the endpoint.
-    int addInput(const QString& source, const QString& name, MidiPacketReceiver* receiver,
-                 InputPort*& port);
+    int addInput(const QString& source, const QString& name, MidiPacketReceiver* receiver, InputPort*& port);
     int addOutput(const QString& destination, const QString& name, OutputPort*& port);
     // Once they return, no cycle and no receiver call uses the port any more.
+    // A port of a client whose server went away is only forgotten.
     void removeInput(InputPort* port);
     void removeOutput(OutputPort* port);
     int send(OutputPort& port, const unsigned char* data, int size);
 
 private:
-    explicit JackClient(jack_client_t* jack);
+    JackClient();
 
     static int onProcess(jack_nframes_t frames, void* self);
-    static void onShutdown(void* self);
     void process(jack_nframes_t frames);
     bool readInput(InputPort& in, jack_nframes_t frames);
     void writeOutput(OutputPort& out, jack_nframes_t frames);
 
     void drainLoop();
     void drain(InputPort& in, std::vector<unsigned char>& record);
+    // On "jack-midi-in", once the server went away: the client closes, and
+    // the process hears that its MIDI system is lost.
+    void letGo();
 
     void waitConnected(jack_port_t* port);
-    // The caller holds m_portsMutex.
-    jack_port_t* registerPort(const QString& wanted, unsigned long flags);
+    // The caller holds m_portsMutex. The port and its full name; null when
+    // it cannot be made.
+    jack_port_t* registerPort(const QString& wanted, unsigned long flags, QByteArray& fullName);
     bool publishPorts();
     bool waitForCycle();
 
-    jack_client_t* m_jack;
-    int m_maxMessageSize = JackMidiBackend::MaxMessageSize;
-    std::atomic<bool> m_gone{false}; // set by JACK's thread when the server closes the client
+    // The libjack client; every call on it goes through m_link.with.
+    JackLink m_link;
+    int m_maxMessageSize = JackMidiBackend::MaxMessageSize; // set by open
+    bool m_lost = false; // "jack-midi-in" only: the process heard of the server's end
 
     // Port changes are made under m_portsMutex on a copy, then published whole
     // to the process cycle through m_table.
     std::mutex m_portsMutex;
-    PortTable m_ports;                         // guarded by m_portsMutex
-    std::unique_ptr<PortTable> m_published;    // guarded by m_portsMutex; what m_table points to
+    PortTable m_ports;                              // guarded by m_portsMutex
+    std::unique_ptr<PortTable> m_published;         // guarded by m_portsMutex; what m_table points to
     std::atomic<const PortTable*> m_table{nullptr}; // read by JACK's thread
     // Counted up as a cycle starts and as it ends: odd while one runs.
     std::atomic<unsigned long long> m_cycle{0};
 
-    sem_t m_wake; // posted by JACK's thread after a cycle that received
+    // Posted by JACK's thread after a cycle that received, and by libjack's
+    // shutdown hook.
+    sem_t m_wake;
     std::atomic<bool> m_stop{false};
     // Held by "jack-midi-in" while it hands messages on, so removing an input
     // waits for a call to its receiver.
@@ -169,92 +368,56 @@ private:
     std::thread m_drainThread;
 };
 
-JackClient::JackClient(jack_client_t* jack) : m_jack(jack)
+JackClient::JackClient()
 {
     sem_init(&m_wake, 0, 0);
+    m_link.wake = &m_wake;
     m_published = std::make_unique<PortTable>();
     m_table = m_published.get();
-    // A message must fit an empty port buffer of the peer's, whatever the
-    // server makes them.
-    const size_t buffer = jack_port_type_get_buffer_size(jack, JACK_DEFAULT_MIDI_TYPE);
-    if (buffer > 0 && int(buffer) - BufferOverhead < m_maxMessageSize)
-        m_maxMessageSize = qMax(1, int(buffer) - BufferOverhead);
 }
 
-namespace {
-
-// The client KeepJackClient holds for the next open; closed at exit when
-// nobody took it. Any thread, under mutex.
-struct KeptClient
+bool ProbeJackServer()
 {
-    std::mutex mutex;
-    jack_client_t* client = nullptr;
-
-    ~KeptClient()
-    {
-        if (client)
-            jack_client_close(client);
-    }
-
-    jack_client_t* take()
-    {
-        std::lock_guard lock(mutex);
-        return std::exchange(client, nullptr);
-    }
-};
-
-KeptClient& keptClient()
-{
-    static KeptClient kept;
-    return kept;
+    return jackLinks().probe(ClientName);
 }
 
-} // namespace
-
-void KeepJackClient(jack_client_t* client)
+void DropKeptJackClient()
 {
-    if (!client)
-        return;
-    KeptClient& kept = keptClient();
-    jack_client_t* old = nullptr;
-    {
-        std::lock_guard lock(kept.mutex);
-        old = std::exchange(kept.client, client);
-    }
-    if (old)
-        jack_client_close(old);
+    jackLinks().dropKept();
 }
 
 std::shared_ptr<JackClient> JackClient::open()
 {
-    jack_client_t* jack = keptClient().take();
-    if (!jack) {
-        jack_status_t status{};
-        jack = jack_client_open(ClientName, JackNoStartServer, &status);
-    }
-    if (!jack)
-        return nullptr;
-    std::shared_ptr<JackClient> client(new JackClient(jack));
+    std::shared_ptr<JackClient> client(new JackClient());
     client->m_drainThread = std::thread([c = client.get()] { c->drainLoop(); });
-    if (jack_set_process_callback(jack, &JackClient::onProcess, client.get()) != 0)
-        return nullptr;
-    jack_on_shutdown(jack, &JackClient::onShutdown, client.get());
-    if (jack_activate(jack) != 0) {
-        qWarning("MIDI: cannot start the JACK client");
-        return nullptr;
-    }
-    return client;
+    const bool opened = jackLinks().open(client->m_link, ClientName, true, [&client](jack_client_t* jack) {
+        // A message must fit an empty port buffer of the peer's, whatever
+        // the server makes them.
+        const size_t buffer = jack_port_type_get_buffer_size(jack, JACK_DEFAULT_MIDI_TYPE);
+        if (buffer > 0 && int(buffer) - BufferOverhead < client->m_maxMessageSize)
+            client->m_maxMessageSize = qMax(1, int(buffer) - BufferOverhead);
+        if (jack_set_process_callback(jack, &JackClient::onProcess, client.get()) != 0)
+            return false;
+        if (jack_activate(jack) != 0) {
+            qWarning("MIDI: cannot start the JACK client");
+            return false;
+        }
+        return true;
+    });
+    return opened ? client : nullptr;
 }
 
 JackClient::~JackClient()
 {
-    // Deactivating waits for a cycle in progress; none runs after it.
-    jack_deactivate(m_jack);
-    jack_client_close(m_jack);
+    // The thread first: it may be closing the client of a server that went.
     m_stop = true;
     sem_post(&m_wake);
     if (m_drainThread.joinable())
         m_drainThread.join();
+    // Closing deactivates a live client first, which waits for a cycle in
+    // progress; none runs after it.
+    jackLinks().release(m_link);
+    m_link.wake = nullptr;
     sem_destroy(&m_wake);
     // Ports still open belong to handles that hold this client: none is left.
 }
@@ -263,11 +426,6 @@ int JackClient::onProcess(jack_nframes_t frames, void* self)
 {
     static_cast<JackClient*>(self)->process(frames);
     return 0;
-}
-
-void JackClient::onShutdown(void* self)
-{
-    static_cast<JackClient*>(self)->m_gone = true;
 }
 
 void JackClient::process(jack_nframes_t frames)
@@ -353,10 +511,25 @@ void JackClient::drainLoop()
         }
         if (m_stop)
             return;
-        std::lock_guard lock(m_drainMutex);
-        for (InputPort* in : m_draining)
-            drain(*in, record);
+        {
+            std::lock_guard lock(m_drainMutex);
+            for (InputPort* in : m_draining)
+                drain(*in, record);
+        }
+        if (!alive() && !m_lost)
+            letGo();
     }
+}
+
+void JackClient::letGo()
+{
+    // libjack's hook may not close the client itself; this thread does, as
+    // soon as the hook has woken it, so that it is closed before any other
+    // client of the process opens.
+    jackLinks().closeIfGone(m_link);
+    // After what the last cycles received, handed on above.
+    m_lost = true;
+    reportMidiSystemLost();
 }
 
 void JackClient::drain(InputPort& in, std::vector<unsigned char>& record)
@@ -369,7 +542,7 @@ void JackClient::drain(InputPort& in, std::vector<unsigned char>& record)
         in.receiver->receivePacket(record.data(), int(size));
     }
     if (const int dropped = in.dropped.exchange(0))
-        qWarning("MIDI: %s could not keep up: %d messages dropped", jack_port_name(in.port), dropped);
+        qWarning("MIDI: %s could not keep up: %d messages dropped", in.name.constData(), dropped);
 }
 
 QList<MidiEndpoint> JackClient::endpoints(MidiEndpointKind kind)
@@ -377,7 +550,9 @@ QList<MidiEndpoint> JackClient::endpoints(MidiEndpointKind kind)
     // Sources are ports that send (JACK's outputs), destinations ports that
     // receive.
     const unsigned long flags = kind == MidiEndpointKind::Source ? JackPortIsOutput : JackPortIsInput;
-    const char** ports = jack_get_ports(m_jack, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+    const char** ports = nullptr;
+    m_link.with(
+        [&](jack_client_t* jack) { ports = jack_get_ports(jack, nullptr, JACK_DEFAULT_MIDI_TYPE, flags); });
     QList<MidiEndpoint> result;
     if (!ports)
         return result;
@@ -391,19 +566,25 @@ QList<MidiEndpoint> JackClient::endpoints(MidiEndpointKind kind)
     return result;
 }
 
-jack_port_t* JackClient::registerPort(const QString& wanted, unsigned long flags)
+jack_port_t* JackClient::registerPort(const QString& wanted, unsigned long flags, QByteArray& fullName)
 {
     const QString base = ownMidiPortName(wanted);
-    const QByteArray client = jack_get_client_name(m_jack);
-    // One client holds every port, and JACK takes one name once per client:
-    // a second port on the same endpoint gets a number.
-    for (int n = 1; n < 1000; ++n) {
-        const QByteArray name = (n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n)).toUtf8();
-        if (jack_port_by_name(m_jack, (client + ':' + name).constData()))
-            continue;
-        return jack_port_register(m_jack, name.constData(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
-    }
-    return nullptr;
+    jack_port_t* port = nullptr;
+    m_link.with([&](jack_client_t* jack) {
+        const QByteArray client = jack_get_client_name(jack);
+        // One client holds every port, and JACK takes one name once per
+        // client: a second port on the same endpoint gets a number.
+        for (int n = 1; n < 1000; ++n) {
+            const QByteArray name = (n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n)).toUtf8();
+            if (jack_port_by_name(jack, (client + ':' + name).constData()))
+                continue;
+            port = jack_port_register(jack, name.constData(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+            if (port)
+                fullName = jack_port_name(port);
+            return;
+        }
+    });
+    return port;
 }
 
 void JackClient::waitConnected(jack_port_t* port)
@@ -412,8 +593,13 @@ void JackClient::waitConnected(jack_port_t* port)
     // peer does not read our buffer nor we its, and what is sent right after
     // opening would be lost.
     const Clock::time_point deadline = Clock::now() + ConnectWait;
-    while (jack_port_connected(port) < 1 && alive() && Clock::now() < deadline)
+    for (;;) {
+        int connected = 0;
+        if (!m_link.with([&](jack_client_t*) { connected = jack_port_connected(port); }) || connected > 0 ||
+            Clock::now() >= deadline)
+            return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool JackClient::waitForCycle()
@@ -423,6 +609,10 @@ bool JackClient::waitForCycle()
         return true;
     const Clock::time_point deadline = Clock::now() + CycleWait;
     while (m_cycle.load() == cycle) {
+        // A closed client runs no cycle any more: libjack ended its thread,
+        // perhaps in the middle of one.
+        if (m_link.closed)
+            return true;
         if (Clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -455,7 +645,7 @@ int JackClient::addInput(const QString& source, const QString& name, MidiPacketR
         return MidiStatusPortFailed;
     {
         std::lock_guard lock(m_portsMutex);
-        in->port = registerPort(name, JackPortIsInput);
+        in->port = registerPort(name, JackPortIsInput, in->name);
         if (!in->port) {
             jack_ringbuffer_free(in->ring);
             return MidiStatusPortFailed;
@@ -468,7 +658,11 @@ int JackClient::addInput(const QString& source, const QString& name, MidiPacketR
         publishPorts();
     }
     InputPort* port = in.release();
-    if (jack_connect(m_jack, source.toUtf8().constData(), jack_port_name(port->port)) != 0) {
+    int connected = -1;
+    m_link.with([&](jack_client_t* jack) {
+        connected = jack_connect(jack, source.toUtf8().constData(), port->name.constData());
+    });
+    if (connected != 0) {
         removeInput(port);
         return MidiStatusConnectFailed;
     }
@@ -485,7 +679,7 @@ int JackClient::addOutput(const QString& destination, const QString& name, Outpu
         return MidiStatusPortFailed;
     {
         std::lock_guard lock(m_portsMutex);
-        out->port = registerPort(name, JackPortIsOutput);
+        out->port = registerPort(name, JackPortIsOutput, out->name);
         if (!out->port) {
             jack_ringbuffer_free(out->ring);
             return MidiStatusPortFailed;
@@ -494,7 +688,11 @@ int JackClient::addOutput(const QString& destination, const QString& name, Outpu
         publishPorts();
     }
     OutputPort* port = out.release();
-    if (jack_connect(m_jack, jack_port_name(port->port), destination.toUtf8().constData()) != 0) {
+    int connected = -1;
+    m_link.with([&](jack_client_t* jack) {
+        connected = jack_connect(jack, port->name.constData(), destination.toUtf8().constData());
+    });
+    if (connected != 0) {
         removeOutput(port);
         return MidiStatusConnectFailed;
     }
@@ -518,7 +716,8 @@ void JackClient::removeInput(InputPort* in)
     }
     if (!unused)
         return; // a cycle that never ended may still read it
-    jack_port_unregister(m_jack, in->port);
+    // The port of a client whose server went away went with it.
+    m_link.with([in](jack_client_t* jack) { jack_port_unregister(jack, in->port); });
     jack_ringbuffer_free(in->ring);
     delete in;
 }
@@ -537,7 +736,7 @@ void JackClient::removeOutput(OutputPort* out)
     }
     if (!unused)
         return; // a cycle that never ended may still read it
-    jack_port_unregister(m_jack, out->port);
+    m_link.with([out](jack_client_t* jack) { jack_port_unregister(jack, out->port); });
     jack_ringbuffer_free(out->ring);
     delete out;
 }
@@ -600,6 +799,29 @@ private:
 
 JackMidiBackend::JackMidiBackend() = default;
 
+// JackServerWatch
+
+JackServerWatch::JackServerWatch() : m_link(std::make_unique<JackLink>()) {}
+
+JackServerWatch::~JackServerWatch()
+{
+    jackLinks().release(*m_link);
+}
+
+bool JackServerWatch::open(const QString& name)
+{
+    // Activated, so that libjack asks the server once the hook is set: a
+    // server that went before that fails the open rather than go unheard.
+    return jackLinks().open(*m_link, name.toUtf8().constData(), false,
+                            [](jack_client_t* jack) { return jack_activate(jack) == 0; });
+}
+
+bool JackServerWatch::serverGone() const
+{
+    std::lock_guard lock(m_link->mutex);
+    return m_link->gone || !m_link->jack;
+}
+
 JackMidiBackend::~JackMidiBackend() = default;
 
 QString JackMidiBackend::apiName() const
@@ -610,9 +832,12 @@ QString JackMidiBackend::apiName() const
 std::shared_ptr<JackClient> JackMidiBackend::client()
 {
     std::lock_guard lock(m_mutex);
-    // A client the server dropped stays with the ports still open on it.
-    if (!m_client || !m_client->alive())
-        m_client = JackClient::open();
+    if (m_client && m_client->alive())
+        return m_client;
+    // A client whose server went away stays with the ports still open on it,
+    // which only forget theirs; the new client's open closes it first.
+    m_client.reset();
+    m_client = JackClient::open();
     return m_client;
 }
 

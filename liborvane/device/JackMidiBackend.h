@@ -19,24 +19,71 @@
 // the next cycles, as many per cycle as the peer's buffer holds; a send waits
 // for room rather than drop a message.
 //
-// Threads: everything public runs on any thread but JACK's; receivers are
-// called on "jack-midi-in" only. Nothing here throws.
+// A server may go away at any moment. libjack then calls our shutdown hook
+// on a thread of its own, and from there on the one call it allows on that
+// client is jack_client_close; worse, a client opened anywhere in the process
+// while such a client is still open makes libjack close and free it behind
+// its owner's back. So every JACK client of the process opens through one
+// registry here: an open first closes every client of ours whose server went
+// away, and runs while no call on any of them is in progress (each call is
+// made under its client's lock, and only while the client is open and its
+// server there). A client whose server went away is closed by its
+// "jack-midi-in" thread as soon as the hook wakes it; its ports then close
+// quietly, their handles forgetting them rather than unregistering them,
+// sends fail, and the process hears of it (reportMidiSystemLost).
+// The backend opens a new client the next time it is used: a server started
+// later is taken up by MIDI Setup or Autoconnect.
+//
+// Threads: everything public runs on any thread but JACK's; receivers, and
+// the watches reportMidiSystemLost runs, are called on "jack-midi-in" only.
+// Nothing here throws.
 #pragma once
 
 #include "MidiBackend.h"
+
+#include <QString>
 
 #include <memory>
 #include <mutex>
 
 class JackClient;
-struct _jack_client;
+struct JackLink;
 
-// Hands over a client that was opened only to find out whether a JACK server
-// answers (HostMidiSystems): it becomes the next JACK client this process
-// opens, so that finding the server costs no second client (opening one
-// takes tens of milliseconds, closing one as many). One kept before is
-// closed; one never taken is closed at exit. Null does nothing.
-void KeepJackClient(_jack_client* client);
+// Whether a JACK server answers now (HostMidiSystems): the client opened to
+// find out is kept and becomes the next JACK client this process opens, so
+// that finding the server costs no second client (opening one takes tens of
+// milliseconds, closing one as many). One kept before is closed, and so is
+// one that any other open finds; one never taken stays until the process
+// ends. libjack's errors stay off the terminal.
+bool ProbeJackServer();
+// Closes the client a probe kept, for a program that opens its JACK clients
+// through another library (instrument-sim, through RtMidi): libjack would
+// free the kept client under us if its server went away before those open.
+void DropKeptJackClient();
+
+// Tells a program whose JACK ports are opened by another library (the
+// simulated instrument's, through RtMidi) that their server went away: it
+// holds a client of its own, with no ports, only to hear of it. Open it
+// after the program's other JACK clients and open none after it: a client
+// opened once the server has gone would make libjack free the others.
+// Any thread.
+class JackServerWatch
+{
+public:
+    JackServerWatch();
+    ~JackServerWatch(); // closes its client
+    JackServerWatch(const JackServerWatch&) = delete;
+    JackServerWatch& operator=(const JackServerWatch&) = delete;
+
+    // Opens the watch's client under that name; false when no server
+    // answers (it may have gone since the program's other clients opened).
+    bool open(const QString& name);
+    // True once the server went away (or the watch never opened).
+    bool serverGone() const;
+
+private:
+    std::unique_ptr<JackLink> m_link;
+};
 
 class JackMidiBackend : public MidiBackend
 {
@@ -62,8 +109,9 @@ public:
                   MidiPacketReceiver* receiver, std::unique_ptr<MidiInputHandle>& handle) override;
 
 private:
-    // The client, made when there is none or the server dropped the last one;
-    // null when no server answers.
+    // The client, made when there is none or the server dropped the last one
+    // (which is let go first: its ports keep it only to forget them); null
+    // when no server answers.
     std::shared_ptr<JackClient> client();
 
     mutable std::mutex m_mutex;           // guards m_client

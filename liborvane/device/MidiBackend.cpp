@@ -8,6 +8,7 @@
 #include <QDebug>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -114,6 +115,49 @@ void rescanMidiSystems()
 MidiSystemProblem currentMidiSystemProblem()
 {
     return processMidi().problem();
+}
+
+namespace {
+
+// The watches of addMidiSystemWatch. Never destroyed: a device that goes at
+// exit still finds it.
+struct SystemWatches
+{
+    std::mutex mutex; // held while the watches run, so that a removal waits for its call
+    std::map<int, std::function<void()>> watches; // guarded by mutex
+    int next = 0;                                 // guarded by mutex
+};
+
+SystemWatches& systemWatches()
+{
+    static auto* watches = new SystemWatches;
+    return *watches;
+}
+
+} // namespace
+
+int addMidiSystemWatch(std::function<void()> watch)
+{
+    SystemWatches& w = systemWatches();
+    std::lock_guard lock(w.mutex);
+    const int id = ++w.next;
+    w.watches.emplace(id, std::move(watch));
+    return id;
+}
+
+void removeMidiSystemWatch(int id)
+{
+    SystemWatches& w = systemWatches();
+    std::lock_guard lock(w.mutex);
+    w.watches.erase(id);
+}
+
+void reportMidiSystemLost()
+{
+    SystemWatches& w = systemWatches();
+    std::lock_guard lock(w.mutex);
+    for (const auto& [id, watch] : w.watches)
+        watch();
 }
 
 int resolveMidiEndpoint(const QList<MidiEndpoint>& list, int index, const QString& name)

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // Status codes of backend calls; MidiPort keeps the last one in m_status.
@@ -76,7 +77,8 @@ public:
 
 // An open input port. Destroying it closes the port; once the destructor has
 // returned, its receiver is never called again (a receive running on the
-// backend thread is waited for).
+// backend thread is waited for). A port whose system went away closes as
+// quietly.
 class MidiInputHandle
 {
 public:
@@ -134,6 +136,17 @@ void rescanMidiSystems();
 // Why the process's MIDI cannot work now (its system does not open, or none
 // was found); empty while its system opens.
 MidiSystemProblem currentMidiSystemProblem();
+
+// Watches for the end of the MIDI system under the process's ports (a JACK
+// server that went away), whether ports were open on it or not: every port
+// on it is dead then (it sends and receives nothing, and is only to be
+// closed), and currentMidiSystemProblem() says why. The watch runs on a
+// thread of the backend's own and must return at once. An id for
+// removeMidiSystemWatch, which waits for a call in progress. Any thread.
+int addMidiSystemWatch(std::function<void()> watch);
+void removeMidiSystemWatch(int id);
+// The backends' side: runs every watch.
+void reportMidiSystemLost();
 
 // Helpers of the system backends.
 // The endpoint listed at index when it still has that name, else the first

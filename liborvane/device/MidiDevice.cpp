@@ -49,12 +49,24 @@ MidiDevice::MidiDevice(const QString& name, int delay)
 
     m_dataFolder = CreatePath(GetTamselFolder(), VarArgs::format("CMidiDevice/%s", SafeFolderName(m_name)));
 
+    // A MIDI system that goes away (a JACK server that ended) takes the ports
+    // with it: the windows say that there is none now, as at a start without
+    // one. The ports stay as they are (a job that runs may be using them,
+    // and its sends fail) until the next connect opens them again, on a
+    // server started since. On the backend's thread: the notice is queued.
+    m_systemWatch = addMidiSystemWatch([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { setConnected(false); }, Qt::QueuedConnection);
+    });
+
     for (int i = 0; i < 16; ++i)
         m_parts.addPart();
 }
 
 void MidiDevice::shutdown()
 {
+    // Waits for a notice being queued now; none comes after.
+    removeMidiSystemWatch(std::exchange(m_systemWatch, 0));
     // The clients first: the disconnect below must not send their windows to
     // OnConnect with a device that is going.
     {

@@ -375,6 +375,9 @@ protected:
     std::atomic<int> m_bankLsb{-1};
     std::atomic<int> m_program{-1};
     std::unique_ptr<SysexSignal> m_signal;
+    // The watch on the MIDI system (addMidiSystemWatch) until shutdown; GUI
+    // thread.
+    int m_systemWatch = 0;
     // (bank registry: fields go here)
     // Banks by bank word. Changed on the GUI thread (bank sets, definition
     // files), read by transfer jobs that rename patches; under m_banksLock.

@@ -3,7 +3,6 @@
 #include "JackMidiBackend.h"
 
 #include <alsa/asoundlib.h>
-#include <jack/jack.h>
 
 #include <atomic>
 
@@ -11,10 +10,9 @@ namespace {
 
 std::atomic<MidiSystems*> installed{nullptr};
 
-// The systems' own reports of a failed open: the user hears about it from
+// The system's own report of a failed open: the user hears about it from
 // us, once and with what to do, not as a page of library errors.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-void quietJack(const char*) {}
 
 // What ends every message: where the user finds the instrument once MIDI
 // works.
@@ -50,16 +48,9 @@ bool HostMidiSystems::alsaSequencerOpens()
 
 bool HostMidiSystems::jackServerRunning()
 {
-    jack_set_error_function(quietJack);
-    jack_set_info_function(quietJack);
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open("ORVANE", JackNoStartServer, &status);
     // The backend that JACK's answer brings opens its client next: it takes
-    // this one.
-    KeepJackClient(client);
-    jack_set_error_function(nullptr);
-    jack_set_info_function(nullptr);
-    return client != nullptr;
+    // the one that found the server.
+    return ProbeJackServer();
 }
 
 MidiSystemChoice chooseMidiSystem(const QString& name, MidiSystems& systems)

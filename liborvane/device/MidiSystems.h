@@ -50,7 +50,7 @@ public:
 
 // The real systems of this machine. Asking ALSA opens a client and closes
 // it at once; the client that finds a JACK server is kept for the JACK
-// backend to use (KeepJackClient). What the systems print about a failure
+// backend to use (ProbeJackServer). What the systems print about a failure
 // stays off the terminal.
 class HostMidiSystems : public MidiSystems
 {

@@ -6,13 +6,16 @@
 // (JACK names; ALSA lists the same names). Once both ports are open the
 // program prints "ready <in port> <out port>" on a line of its own. The
 // console (standard input) takes commands, one a line; "help" lists them.
-// It ends on "quit", SIGINT or SIGTERM. With "log on", every message
+// It ends on "quit", SIGINT or SIGTERM. Over JACK it also ends when the
+// server goes away, saying so on its standard error with exit code 1: its
+// ports went with the server. With "log on", every message
 // received is also printed as it comes, on a line "rx <ms> <hex bytes>", ms
 // being the moment it came on the system's monotonic clock (QElapsedTimer's
 // reference), so that a test can tell what came after a moment of its own.
 //
 // Threads: RtMidi's receive thread only copies each message and posts it to
 // the main thread, which runs the simulator and sends its replies when due.
+#include "JackMidiBackend.h"
 #include "MidiSystems.h"
 #include "Simulator.h"
 
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -53,6 +57,23 @@ qint64 monotonicMs()
 void onSignal(int)
 {
     stopRequested = true;
+}
+
+const char* const ServerGone =
+    "instrument-sim: the JACK server went away, and the simulator's ports with it\n";
+
+// RtMidi's ports whose JACK server went away: tearing them down would call
+// libjack on clients it no longer serves (RtMidi unregisters each port), so
+// they are held here until the process ends.
+void abandon(std::unique_ptr<RtMidiIn>& in, std::unique_ptr<RtMidiOut>& out)
+{
+    struct Held
+    {
+        std::unique_ptr<RtMidiIn> in;
+        std::unique_ptr<RtMidiOut> out;
+    };
+    static auto* held = new std::vector<Held>;
+    held->push_back({std::move(in), std::move(out)});
 }
 
 const QMap<QString, Sim::ReplyKind> ReplyKinds = {{QStringLiteral("identity"), Sim::IdentityReply},
@@ -213,7 +234,8 @@ bool runCommand(Sim::Simulator& sim, const QStringList& words, QTextStream& out)
                Faults.contains(words[2])) {
         int value = -1, times = -1, after = 0;
         if ((words.size() > 3 && !parseInt(words[3], value)) ||
-            (words.size() > 4 && !parseInt(words[4], times)) || (words.size() > 5 && !parseInt(words[5], after)))
+            (words.size() > 4 && !parseInt(words[4], times)) ||
+            (words.size() > 5 && !parseInt(words[5], after)))
             return false;
         sim.setFault(ReplyKinds.value(words[1]), Faults.value(words[2]), value, times, after);
     } else if (cmd == QLatin1String("online")) {
@@ -294,6 +316,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "instrument-sim: %s\n", qPrintable(apiError));
         return 1;
     }
+    // The client that found a JACK server is not for us: RtMidi opens the
+    // simulator's own.
+    DropKeptJackClient();
     const std::string inClient = parser.value(inOption).toStdString();
     const std::string outClient = parser.value(outOption).toStdString();
     std::unique_ptr<RtMidiIn> in;
@@ -301,11 +326,21 @@ int main(int argc, char** argv)
     try {
         in = std::make_unique<RtMidiIn>(api, inClient, 1000);
         out = std::make_unique<RtMidiOut>(api, outClient);
-        in->ignoreTypes(false, false, false);
     } catch (const RtMidiError& e) {
         std::fprintf(stderr, "instrument-sim: no MIDI client: %s\n", e.what());
         return 1;
     }
+    // Over JACK, the watch opens right after RtMidi's clients and before
+    // anything is done with them: a server gone by then fails it, and
+    // RtMidi's clients are never touched again.
+    const bool overJack = api == RtMidi::UNIX_JACK;
+    JackServerWatch watch;
+    if (overJack && !watch.open(QString::fromStdString(inClient) + QStringLiteral("-watch"))) {
+        std::fputs(ServerGone, stderr);
+        abandon(in, out);
+        return 1;
+    }
+    in->ignoreTypes(false, false, false);
 
     OutputQueue queue(out.get());
     Sim::Simulator sim([&queue](const QByteArray& packet, int delayMs) { queue.add(packet, delayMs); });
@@ -348,6 +383,11 @@ int main(int argc, char** argv)
         in->openVirtualPort("in");
         out->openVirtualPort("out");
     } catch (const RtMidiError& e) {
+        if (overJack && watch.serverGone()) {
+            std::fputs(ServerGone, stderr);
+            abandon(in, out);
+            return 1;
+        }
         std::fprintf(stderr, "instrument-sim: no MIDI port: %s\n", e.what());
         return 1;
     }
@@ -355,9 +395,14 @@ int main(int argc, char** argv)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     QTimer stopCheck;
-    QObject::connect(&stopCheck, &QTimer::timeout, &app, [] {
-        if (stopRequested)
+    QObject::connect(&stopCheck, &QTimer::timeout, &app, [&] {
+        if (overJack && watch.serverGone()) {
+            std::fputs(ServerGone, stderr);
+            stopCheck.stop();
+            QCoreApplication::exit(1);
+        } else if (stopRequested) {
             QCoreApplication::quit();
+        }
     });
     stopCheck.start(50);
 
@@ -393,6 +438,14 @@ int main(int argc, char** argv)
     console.flush();
 
     const int result = app.exec();
+    if (overJack && watch.serverGone()) {
+        // Also when the server went as the simulator was asked to end.
+        if (result == 0)
+            std::fputs(ServerGone, stderr);
+        sim.detach();
+        abandon(in, out);
+        return 1;
+    }
     in->cancelCallback();
     in->closePort();
     out->closePort();
