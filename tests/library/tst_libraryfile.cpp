@@ -207,7 +207,7 @@ void TestLibraryFile::roundTrip()
     QCOMPARE(group(banksBack.get(), 1)->patchDumpAt(0)->isEmpty(), true);
 
     auto types = typeTree(dev);
-    for (const QString& name : {"b", "a", "c"})
+    for (const QString& name : {QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")})
         group(types.get(), 0)->addPatchDump(fileVoice(dev, name, name + QStringLiteral(" says é")));
     group(types.get(), 0)->addPatchDump(nullptr); // an empty dump is a row all the same
     group(types.get(), 1)->addPatchDump(fileVoice(dev, QStringLiteral("kit")));

@@ -540,10 +540,12 @@ void TestVoicesListEdit::keysMouseAndMenu()
     QCOMPARE(view->selectedLibrary(), voicesFolder);
 
     // The context menu is the main window's, for a group only.
-    QContextMenuEvent onFolder(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent onFolder(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              list->viewport()->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(list->viewport(), &onFolder);
     list->setLibrary(bank(User1));
-    QContextMenuEvent onGroup(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent onGroup(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              list->viewport()->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(list->viewport(), &onGroup);
     QTRY_COMPARE(posted.ids, QList<int>{cmdPatchContextMenu});
     QVERIFY(cmdPatchContextMenu >= QEvent::User);
