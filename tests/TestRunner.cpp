@@ -118,11 +118,16 @@ int main(int argc, char** argv)
     int count = int(args.size());
     args.push_back(nullptr);
 
+    // The application sees the program's name alone: a program's window
+    // opens the file its first argument names, and these arguments are
+    // QtTest's (a function to run, the outputs).
+    int appCount = 1;
+    char* appArgs[] = {argv[0], nullptr};
     std::unique_ptr<QCoreApplication> app;
     if (gui)
-        app = std::make_unique<QApplication>(count, args.data());
+        app = std::make_unique<QApplication>(appCount, appArgs);
     else
-        app = std::make_unique<QCoreApplication>(count, args.data());
+        app = std::make_unique<QCoreApplication>(appCount, appArgs);
     app->setAttribute(Qt::AA_Use96Dpi, true);
 
     int failed = 0;
