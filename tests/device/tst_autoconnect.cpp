@@ -49,18 +49,12 @@ class RecordingUi : public TaskUi
 {
 public:
     QStringList calls;
-    bool cancelOnMessage = false;
 
     void begin(Task*, const QString& title, int maximum) override
     {
         calls << QStringLiteral("begin %1 %2").arg(title).arg(maximum);
     }
-    void message(Task* task, const QString& text) override
-    {
-        calls << text;
-        if (cancelOnMessage)
-            task->cancel();
-    }
+    void message(Task*, const QString& text) override { calls << text; }
     void step(Task*, int pos) override { calls << QStringLiteral("step %1").arg(pos); }
     void end(Task*, const QString& text, bool failed) override
     {
@@ -268,10 +262,22 @@ private slots:
         const int first = bus->addDestination(QStringLiteral("Dead One"));
         const int second = bus->addDestination(QStringLiteral("Dead Two"));
         SearchDevice device;
-        ui.cancelOnMessage = true;
+        // The search says whom it tries before it asks: the Cancel is made
+        // once the first request has reached the instrument's side, and the
+        // first destination is waited on long enough for any load to let
+        // it come within that wait (the Cancel ends the wait at once).
+        Task_AutoConnector* search = device.connector();
+        search->setTimeout(SearchEndMs);
+        bus->setResponder(first, [search](VirtualMidiBus&, const QByteArray& packet) {
+            if (packet == IdentityRequest)
+                search->cancel();
+        });
 
         device.autoConnect();
-        QTRY_VERIFY_WITH_TIMEOUT(!device.isAutoConnecting(), SearchEndMs);
+        // Longer than both waits: a search the Cancel missed ends too, and
+        // shows it.
+        QTRY_VERIFY_WITH_TIMEOUT(!device.isAutoConnecting(), 3 * SearchEndMs);
+        bus->setResponder(first, {});
 
         QCOMPARE(ui.calls, QStringList({"begin Autoconnect 2", "Trying Dead One...", "step 1",
                                         "end Connection failed (failed)"}));

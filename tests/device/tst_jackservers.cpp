@@ -1,36 +1,59 @@
 // The private JACK servers the tests run (JackServer.h), on a machine whose
-// JACK registry holds eight servers at most: killed test servers, which
-// leave their entries behind, never keep the next test from its server; a
-// registry full of others' servers holds a start back until one stops; and
-// a test whose server cannot start fails under CI=true, and says why
-// wherever it runs. The servers here fill the registry of the whole machine
-// for a moment: ctest runs this file alone.
+// JACK registry holds eight servers at most, some of them others': killed
+// test servers, which leave their entries behind, never keep the next test
+// from its server, nor does one that its parent has not reaped (JACK still
+// counts it as running); a registry full of others' servers holds a start
+// back until one stops; a server's log is its test's own, whoever else runs
+// servers of the same names; and a test whose server cannot start fails
+// under CI=true, and says why wherever it runs. Each case runs beside
+// entries that others hold (a running "default" and a dead server of
+// another name, two running servers, an unreaped test server), and uses
+// what room they leave. The servers here fill the registry of the whole
+// machine for a moment: ctest runs this file alone.
 #include "JackServer.h"
 #include "RequiredPart.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 // What jackd says when the registry has no room for it.
 const QString RegistryFull = QStringLiteral("Too many servers already active");
+constexpr int MaxServers = 8;
 
-// The dead entries of test servers in JACK's registry.
+// The dead entries of test servers in JACK's registry: those a test's
+// start clears.
 QList<JackNames::Entry> deadTestEntries()
 {
     QList<JackNames::Entry> dead = JackNames::registry();
     dead.removeIf([](const JackNames::Entry& e) {
-        return e.alive || e.uid != getuid() || !JackNames::isTestName(e.server);
+        return e.held() || e.uid != getuid() || !JackNames::isTestName(e.server);
     });
     return dead;
+}
+
+// The room a test's server may have in the registry: what is free, and the
+// dead entries of test servers, which a start clears.
+int roomForTests()
+{
+    return MaxServers - int(JackNames::registry().size()) + int(deadTestEntries().size());
+}
+
+QString registryNow()
+{
+    return QStringLiteral("JACK's registry:\n") + JackNames::describe(JackNames::registry());
 }
 
 // Starts servers of the names name(1), name(2)... until JACK has no room
@@ -39,7 +62,7 @@ QList<JackNames::Entry> deadTestEntries()
 template <typename Name, typename Keep>
 bool fillRegistry(Name name, Keep keep, QString* error)
 {
-    for (int n = 1; n <= 9; ++n) {
+    for (int n = 1; n <= MaxServers + 1; ++n) {
         auto server = std::make_unique<JackServer>(name(n));
         if (!server->start(error))
             return error->contains(RegistryFull);
@@ -49,11 +72,116 @@ bool fillRegistry(Name name, Keep keep, QString* error)
     return false;
 }
 
+// Entries that others hold while a case runs, made by the test and taken
+// away after it.
+enum class Others
+{
+    None,
+    DefaultAndDead, // a user's running "default", a crashed server of another name
+    TwoRunning,     // two servers of others that run
+    Unreaped,       // a killed test server that its parent does not reap
+};
+
+class OthersEntries
+{
+public:
+    ~OthersEntries() { clear(); }
+
+    bool make(Others others, QString* error)
+    {
+        const qint64 pid = QCoreApplication::applicationPid();
+        switch (others) {
+        case Others::None:
+            return true;
+        case Others::DefaultAndDead: {
+            // The machine's own "default", when it runs, serves as well.
+            const QList<JackNames::Entry> entries = JackNames::registry();
+            const bool defaultRuns =
+                std::any_of(entries.cbegin(), entries.cend(), [](const JackNames::Entry& e) {
+                    return e.alive() && e.uid == getuid() && e.server == QLatin1String("default");
+                });
+            if (!defaultRuns && !startServer(QStringLiteral("default"), error))
+                return false;
+            m_dead = QStringLiteral("orvane-crashed-%1").arg(pid);
+            if (!startServer(m_dead, error))
+                return false;
+            m_servers.back()->kill();
+            return true;
+        }
+        case Others::TwoRunning:
+            return startServer(QStringLiteral("orvane-other-%1-a").arg(pid), error) &&
+                   startServer(QStringLiteral("orvane-other-%1-b").arg(pid), error);
+        case Others::Unreaped: {
+            JackServer server;
+            if (!server.start(error))
+                return false;
+            m_zombieName = server.name();
+            m_zombie = server.killUnreaped();
+            return true;
+        }
+        }
+        return false;
+    }
+
+    QString zombieName() const { return m_zombieName; }
+
+    // Lets the zombie go: reaped, its entry is dead and a test's start
+    // clears it.
+    void reap()
+    {
+        if (m_zombie > 0)
+            waitpid(m_zombie, nullptr, 0);
+        m_zombie = -1;
+    }
+
+    // Leaves the registry as it was: the crashed server's entry is taken
+    // back by a server of its name that then stops cleanly.
+    void clear()
+    {
+        m_servers.clear();
+        reap();
+        if (!m_dead.isEmpty()) {
+            QString error;
+            JackServer again(m_dead);
+            if (!again.start(&error))
+                qWarning("the entry of %s stays in JACK's registry: %s", qPrintable(m_dead),
+                         qPrintable(error));
+            m_dead.clear();
+        }
+        JackServer::clearDeadEntries();
+    }
+
+private:
+    bool startServer(const QString& name, QString* error)
+    {
+        m_servers.push_back(std::make_unique<JackServer>(name));
+        return m_servers.back()->start(error);
+    }
+
+    std::vector<std::unique_ptr<JackServer>> m_servers;
+    QString m_dead;
+    QString m_zombieName;
+    pid_t m_zombie = -1;
+};
+
+void addOthersRows()
+{
+    QTest::addColumn<Others>("others");
+    QTest::newRow("no others") << Others::None;
+    QTest::newRow("a running default and a dead server") << Others::DefaultAndDead;
+    QTest::newRow("two running servers") << Others::TwoRunning;
+    QTest::newRow("a killed test server not reaped") << Others::Unreaped;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Others)
 
 class TestJackServers : public QObject
 {
     Q_OBJECT
+
+    OthersEntries others;
 
 private slots:
     void initTestCase()
@@ -62,14 +190,101 @@ private slots:
                      QStringLiteral("no JACK server for this test: jackd is not installed"));
     }
 
-    // Killed servers of every name of the pool, then of the names earlier
-    // runs gave theirs ("orvane-test-<pid>-<n>"), fill the registry: a test
-    // still gets its server, and no dead entry of a test server stays.
-    void killedServersLeaveRoom()
+    void cleanup() { others.clear(); }
+
+    // What the registry's process ids stand for: a zombie, or an id that
+    // another program now has, is no running test server, while JACK
+    // still counts both.
+    void processesOfEntries()
     {
         QString error;
+        JackServer server;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QList<JackNames::Entry> entries = JackNames::registry();
+        const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const JackNames::Entry& e) {
+            return e.server == server.name() && e.uid == getuid();
+        });
+        QVERIFY2(entry != entries.cend(), qPrintable(registryNow()));
+        QCOMPARE(entry->process, JackNames::Entry::Process::Server);
+        QCOMPARE(JackNames::processOf(entry->pid, QStringLiteral("orvane-test-99")),
+                 JackNames::Entry::Process::Other);
+
+        const qint64 self = QCoreApplication::applicationPid();
+        QCOMPARE(JackNames::processOf(self, server.name()), JackNames::Entry::Process::Other);
+        // Of a server not named by the tests, any running program may hold
+        // the id.
+        QCOMPARE(JackNames::processOf(self, QStringLiteral("default")), JackNames::Entry::Process::Server);
+
+        const pid_t zombie = server.killUnreaped();
+        QCOMPARE(JackNames::processOf(zombie, server.name()), JackNames::Entry::Process::Zombie);
+        waitpid(zombie, nullptr, 0);
+        QCOMPARE(JackNames::processOf(zombie, server.name()), JackNames::Entry::Process::Gone);
+        JackServer::clearDeadEntries();
+    }
+
+    // A server's log is its test process's own: another run on the machine
+    // that uses the same name and clears its log up (the pool's names are
+    // the same for all) takes nothing from it.
+    void logIsTheProcesssOwn()
+    {
+        QString error;
+        JackServer server;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QFile::remove(QDir::temp().filePath(server.name() + QStringLiteral(".log")));
+        QVERIFY2(server.log().contains(QLatin1String("jackdmp")), qPrintable(server.log()));
+    }
+
+    // Beside what others hold, the transport's own tests (which start their
+    // server first) run and pass. An unreaped server's name is passed over,
+    // and taken again once it is reaped.
+    void testsRunBesideOthers_data() { addOthersRows(); }
+
+    void testsRunBesideOthers()
+    {
+        QFETCH(Others, others);
+        QString error;
+        QVERIFY2(this->others.make(others, &error), qPrintable(error + QLatin1Char('\n') + registryNow()));
+
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("jack")});
+        QVERIFY2(run.waitForFinished(240000), qPrintable(run.errorString()));
+        const QString said = QString::fromLocal8Bit(run.readAll());
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+                 qPrintable(said + QLatin1Char('\n') + registryNow()));
+        QVERIFY2(said.contains(QLatin1String(", 0 failed, 0 skipped")), qPrintable(said));
+
+        if (others == Others::Unreaped) {
+            JackServer server;
+            QVERIFY2(server.start(&error), qPrintable(error));
+            QVERIFY2(server.name() != this->others.zombieName(), qPrintable(registryNow()));
+            server.stop();
+            this->others.reap();
+            QVERIFY2(server.start(&error), qPrintable(error));
+            QCOMPARE(server.name(), this->others.zombieName());
+        }
+    }
+
+    // Killed servers of the pool's names, then of the names earlier runs
+    // gave theirs ("orvane-test-<pid>-<n>"), fill what room others leave: a
+    // test still gets its server, and no dead entry of a test server stays.
+    void killedServersLeaveRoom_data() { addOthersRows(); }
+
+    void killedServersLeaveRoom()
+    {
+        QFETCH(Others, others);
+        QString error;
+        QVERIFY2(this->others.make(others, &error), qPrintable(error + QLatin1Char('\n') + registryNow()));
+        const int room = roomForTests();
+        REQUIRE_PART(room >= 2,
+                     QStringLiteral("JACK's registry has room for %1 test server(s), 2 are needed: %2")
+                         .arg(room)
+                         .arg(registryNow()));
+
+        // One place at least is left to the old names.
         std::vector<std::unique_ptr<JackServer>> killed;
-        for (int i = 0; i < JackNames::PoolSize; ++i) {
+        const int poolNames = JackNames::PoolSize - (others == Others::Unreaped ? 1 : 0);
+        for (int i = 0; i < qMin(poolNames, room - 1); ++i) {
             killed.push_back(std::make_unique<JackServer>());
             QVERIFY2(killed.back()->start(&error), qPrintable(error));
             killed.back()->kill();
@@ -78,43 +293,51 @@ private slots:
         QVERIFY2(fillRegistry([pid](int n) { return QStringLiteral("orvane-test-%1-%2").arg(pid).arg(n); },
                               [](std::unique_ptr<JackServer> server) { server->kill(); }, &error),
                  qPrintable(error));
-        QCOMPARE(JackNames::registry().size(), 8);
-        QVERIFY2(deadTestEntries().size() >= JackNames::PoolSize,
-                 qPrintable(JackNames::describe(JackNames::registry())));
+        QVERIFY2(JackNames::registry().size() == MaxServers && deadTestEntries().size() == room,
+                 qPrintable(registryNow()));
         // The killed servers' names are free again, as when their tests end.
         killed.clear();
 
         JackServer server;
         QVERIFY2(server.start(&error), qPrintable(error));
         QVERIFY(JackNames::poolIndex(server.name()) >= 0);
-        QVERIFY2(deadTestEntries().isEmpty(), qPrintable(JackNames::describe(JackNames::registry())));
+        QVERIFY2(deadTestEntries().isEmpty(), qPrintable(registryNow()));
         server.stop();
         const QList<JackNames::Entry> after = JackNames::registry();
         QVERIFY2(std::none_of(after.cbegin(), after.cend(),
-                              [](const JackNames::Entry& e) { return JackNames::isTestName(e.server); }),
-                 qPrintable(JackNames::describe(after)));
+                              [&](const JackNames::Entry& e) {
+                                  return JackNames::isTestName(e.server) &&
+                                         e.server != this->others.zombieName();
+                              }),
+                 qPrintable(registryNow()));
     }
 
     // Running servers of others fill the registry: the start waits, and runs
     // once one of them stops.
+    void fullRegistryWaitsForAServerToStop_data() { addOthersRows(); }
+
     void fullRegistryWaitsForAServerToStop()
     {
+        QFETCH(Others, others);
         QString error;
-        std::vector<std::unique_ptr<JackServer>> others;
+        QVERIFY2(this->others.make(others, &error), qPrintable(error + QLatin1Char('\n') + registryNow()));
+        std::vector<std::unique_ptr<JackServer>> running;
         const qint64 pid = QCoreApplication::applicationPid();
         QVERIFY2(fillRegistry(
                      [pid](int n) { return QStringLiteral("orvane-other-%1-%2").arg(pid).arg(n); },
-                     [&others](std::unique_ptr<JackServer> server) { others.push_back(std::move(server)); },
+                     [&running](std::unique_ptr<JackServer> server) { running.push_back(std::move(server)); },
                      &error),
                  qPrintable(error));
-        QVERIFY(!others.empty());
+        REQUIRE_PART(
+            !running.empty(),
+            QStringLiteral("JACK's registry has no room for a server of the test: %1").arg(registryNow()));
 
         JackServer server;
         QStringList waits;
         server.setWaitNotice([&](const QString& why) {
             waits.append(why);
-            if (!others.empty())
-                others.pop_back();
+            if (!running.empty())
+                running.pop_back();
         });
         QVERIFY2(server.start(&error), qPrintable(error));
         QVERIFY2(!waits.isEmpty() && waits.first().startsWith(QLatin1String("JACK's registry is full")),
@@ -122,7 +345,7 @@ private slots:
     }
 
     // The same test run with no jackd to be found: under CI=true it fails,
-    // elsewhere it skips; both say why.
+    // elsewhere it is reported skipped; both say why.
     void missingServerFailsUnderCi_data()
     {
         QTest::addColumn<bool>("ci");
@@ -152,10 +375,11 @@ private slots:
                  qPrintable(said));
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         if (ci) {
-            QVERIFY2(run.exitCode() != 0 && said.contains(QLatin1String("FAIL!  : TestJack::initTestCase()")),
+            QVERIFY2(run.exitCode() == 1 && said.contains(QLatin1String("FAIL!  : TestJack::initTestCase()")),
                      qPrintable(said));
         } else {
-            QVERIFY2(run.exitCode() == 0 && said.contains(QLatin1String("SKIP   : TestJack::initTestCase()")),
+            QVERIFY2(run.exitCode() == OrvaneTest::SkippedExitCode &&
+                         said.contains(QLatin1String("SKIP   : TestJack::initTestCase()")),
                      qPrintable(said));
         }
     }

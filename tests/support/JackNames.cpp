@@ -3,9 +3,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -56,6 +58,46 @@ int openLock(const QString& file)
 QString lockFile(int index)
 {
     return QStringLiteral("%1.lock").arg(index + 1);
+}
+
+// The file of /proc for that process; empty when it cannot be read.
+QByteArray procFile(qint64 pid, const char* name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+// Whether the command line (arguments separated by NULs) is a jackd's
+// that runs the server of that name, as JackServer starts them.
+bool runsJackd(const QByteArray& cmdline, const QString& server)
+{
+    const QList<QByteArray> args = cmdline.split('\0');
+    if (args.isEmpty() ||
+        QFileInfo(QString::fromLocal8Bit(args.first())).fileName() != QLatin1String("jackd"))
+        return false;
+    const QByteArray name = server.toLocal8Bit();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if ((args[i] == "-n" || args[i] == "--name") && args[i + 1] == name)
+            return true;
+    }
+    return false;
+}
+
+QString describeProcess(Entry::Process process)
+{
+    switch (process) {
+    case Entry::Process::Gone:
+        return QStringLiteral("dead");
+    case Entry::Process::Server:
+        return QStringLiteral("running");
+    case Entry::Process::Zombie:
+        return QStringLiteral("ended, not yet reaped: JACK still counts it");
+    case Entry::Process::Other:
+        return QStringLiteral("ended, its process id now another program's: JACK still counts it");
+    }
+    return QString();
 }
 
 } // namespace
@@ -110,10 +152,36 @@ QList<Entry> registry()
         const QRegularExpressionMatch match = prefix.match(name);
         entry.uid = match.hasMatch() ? match.captured(1).toUInt() : uint(-1);
         entry.server = match.hasMatch() ? match.captured(2) : name;
-        entry.alive = pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+        entry.process = processOf(pid, entry.server);
         entries.append(entry);
     }
     return entries;
+}
+
+Entry::Process processOf(qint64 pid, const QString& server)
+{
+    // JACK's own test: whether the id is in use at all.
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
+        return Entry::Process::Gone;
+    // The state follows the command's name, which is in parentheses and may
+    // hold any character: it is the field after the last ')'.
+    const QByteArray stat = procFile(pid, "stat");
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close >= 0 && close + 2 < stat.size() && (stat[close + 2] == 'Z' || stat[close + 2] == 'X'))
+        return Entry::Process::Zombie;
+    // A server of another name may be any program; ours are jackd's, each
+    // named on its command line. An empty command line is a process /proc
+    // does not show us, or one that is ending: taken at its entry's word.
+    if (!isTestName(server))
+        return Entry::Process::Server;
+    const QByteArray cmdline = procFile(pid, "cmdline");
+    return cmdline.isEmpty() || runsJackd(cmdline, server) ? Entry::Process::Server : Entry::Process::Other;
+}
+
+bool nameHeld(const QList<Entry>& entries, const QString& server)
+{
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [&](const Entry& e) { return e.held() && e.uid == getuid() && e.server == server; });
 }
 
 QString describe(const QList<Entry>& entries)
@@ -124,7 +192,7 @@ QString describe(const QList<Entry>& entries)
                          .arg(e.server)
                          .arg(e.uid)
                          .arg(e.pid)
-                         .arg(e.alive ? QStringLiteral("running") : QStringLiteral("dead")));
+                         .arg(describeProcess(e.process)));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -169,19 +237,36 @@ bool Claim::take(QString* error, int timeoutMs)
     std::array<int, PoolSize> locks;
     for (int i = 0; i < PoolSize; ++i)
         locks[i] = openLock(lockFile(i));
+    // A process that ends or is reaped makes no event here: while a name
+    // is held only by JACK's entry, the registry is looked at again each
+    // second.
+    constexpr int RegistryLookMs = 1000;
     const QDeadlineTimer deadline(timeoutMs);
+    QList<Entry> entries;
     for (;;) {
+        bool heldByEntry = false;
         for (int i = 0; i < PoolSize && m_fd < 0; ++i) {
-            if (locks[i] >= 0 && flock(locks[i], LOCK_EX | LOCK_NB) == 0) {
-                m_fd = locks[i];
-                m_index = i;
-                locks[i] = -1;
+            if (locks[i] < 0 || flock(locks[i], LOCK_EX | LOCK_NB) != 0)
+                continue;
+            // Looked at under the lock: only its holder starts a server of
+            // that name, so the entry can only go now, not come.
+            entries = registry();
+            if (nameHeld(entries, poolName(i))) {
+                flock(locks[i], LOCK_UN);
+                heldByEntry = true;
+                continue;
             }
+            m_fd = locks[i];
+            m_index = i;
+            locks[i] = -1;
         }
         if (m_fd >= 0 || deadline.hasExpired())
             break;
+        qint64 waitMs = qMin<qint64>(deadline.remainingTime(), INT_MAX);
+        if (heldByEntry)
+            waitMs = qMin<qint64>(waitMs, RegistryLookMs);
         pollfd wait{notify, POLLIN, 0};
-        if (poll(&wait, 1, int(qMin<qint64>(deadline.remainingTime(), INT_MAX))) > 0) {
+        if (poll(&wait, 1, int(waitMs)) > 0) {
             char events[4096];
             while (::read(notify, events, sizeof events) > 0) {
             }
@@ -192,10 +277,13 @@ bool Claim::take(QString* error, int timeoutMs)
             ::close(fd);
     }
     ::close(notify);
-    if (m_fd < 0)
-        *error = QStringLiteral("all %1 test server names stayed taken by other tests for %2 s")
+    if (m_fd < 0) {
+        *error = QStringLiteral("all %1 test server names stayed taken for %2 s, by other tests or by JACK's "
+                                "entries of servers that ended:\n%3")
                      .arg(PoolSize)
-                     .arg(timeoutMs / 1000);
+                     .arg(timeoutMs / 1000)
+                     .arg(describe(entries.isEmpty() ? registry() : entries));
+    }
     return m_fd >= 0;
 }
 

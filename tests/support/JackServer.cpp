@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <rtmidi/rtmidi_c.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include <dlfcn.h>
@@ -33,12 +35,21 @@ bool serverAnswers(const QString& server);
 constexpr int RoomWaitMs = 240000;
 // What jackd says when JACK's registry has no room for it.
 constexpr const char* RegistryFull = "Too many servers already active";
+// What jackd says when the registry's entry of its name is held.
+constexpr const char* AlreadyActive = "server already active";
 // JACK's folder: each server keeps its files there while it runs.
 constexpr const char* JackFolder = "/dev/shm";
 
+// The servers' logs are this process's own: the pool's names are the same
+// for every user and checkout on the machine, and a run that shares /tmp
+// but not JACK's registry (another container, another user) must neither
+// write into nor remove the log a failure here quotes. Gone at exit.
 QString logPathOf(const QString& server)
 {
-    return QDir::temp().filePath(server + QStringLiteral(".log"));
+    static const QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("orvane-jack-logs-XXXXXX")));
+    if (!folder.isValid())
+        return QDir::temp().filePath(QStringLiteral("orvane-jack-%1-%2.log").arg(getpid()).arg(server));
+    return QDir(folder.path()).filePath(server + QStringLiteral(".log"));
 }
 
 QString readLog(const QString& path)
@@ -128,26 +139,9 @@ bool JackServer::start(QString* error, int timeoutMs)
         *error = QStringLiteral("jackd is not installed");
         return false;
     }
-    if (m_pooled) {
-        QString taken;
-        if (!m_claim.take(&taken, 0)) {
-            waitNotice(taken);
-            if (!m_claim.take(error, RoomWaitMs))
-                return false;
-        }
-        m_name = m_claim.name();
-    }
-    m_log = logPathOf(m_name);
-    qputenv("JACK_DEFAULT_SERVER", m_name.toLocal8Bit());
     qputenv("JACK_NO_START_SERVER", "1");
     // Dummy driver: no sound hardware and no device reservation needed.
     qputenv("JACK_NO_AUDIO_RESERVATION", "1");
-
-    QList<QByteArray> args{jackd.toLocal8Bit(), m_realtime ? "--realtime" : "--no-realtime", "-n",
-                           m_name.toLocal8Bit()};
-    if (m_synchronous)
-        args += QList<QByteArray>{"-S", "-t", QByteArray::number(SynchronousTimeoutMs)};
-    args += QList<QByteArray>{"-d", "dummy", "-r", "48000", "-p", QByteArray::number(m_period)};
 
     // A server that stops, anywhere, takes its files from JACK's folder:
     // what a start waits for while the registry is full. Watched before the
@@ -157,22 +151,64 @@ bool JackServer::start(QString* error, int timeoutMs)
         inotify_add_watch(stopped, JackFolder, IN_DELETE);
     const QDeadlineTimer roomDeadline(RoomWaitMs);
     for (;;) {
+        if (m_pooled && !m_claim.held()) {
+            QString taken;
+            if (!m_claim.take(&taken, 0)) {
+                waitNotice(taken);
+                if (!m_claim.take(error, int(roomDeadline.remainingTime())))
+                    break;
+            }
+            m_name = m_claim.name();
+        }
+        m_log = logPathOf(m_name);
+        qputenv("JACK_DEFAULT_SERVER", m_name.toLocal8Bit());
+        QList<QByteArray> args{jackd.toLocal8Bit(), m_realtime ? "--realtime" : "--no-realtime", "-n",
+                               m_name.toLocal8Bit()};
+        if (m_synchronous)
+            args += QList<QByteArray>{"-S", "-t", QByteArray::number(SynchronousTimeoutMs)};
+        args += QList<QByteArray>{"-d", "dummy", "-r", "48000", "-p", QByteArray::number(m_period)};
+
         if (m_pooled)
             clearDeadEntries();
         m_pid = runJackd(args, m_name, m_log, m_claim.descriptor(), timeoutMs, error);
-        if (m_pid > 0 || !m_pooled || !error->contains(QLatin1String(RegistryFull)))
+        if (m_pid > 0 || !m_pooled)
             break;
-        // Full of others' servers: one that runs may stop; dead ones never go.
         const QList<JackNames::Entry> entries = JackNames::registry();
-        const bool oneRuns =
-            std::any_of(entries.cbegin(), entries.cend(), [](const JackNames::Entry& e) { return e.alive; });
-        if (!oneRuns || stopped < 0 || roomDeadline.hasExpired()) {
+        if (error->contains(QLatin1String(AlreadyActive))) {
+            // The name's entry came to be held between the claim's look and
+            // jackd's (a process took the dead server's id): another name is
+            // taken, the claim passing over this one while it is held. When
+            // the registry shows no such entry, there is nothing to wait for.
+            if (roomDeadline.hasExpired() || !JackNames::nameHeld(entries, m_name)) {
+                *error += QStringLiteral("\nJACK's registry:\n") + JackNames::describe(entries);
+                break;
+            }
+            waitNotice(QStringLiteral("JACK still counts a server of the name %1 as running:\n%2")
+                           .arg(m_name, JackNames::describe(entries)));
+            m_claim.release();
+            continue;
+        }
+        if (!error->contains(QLatin1String(RegistryFull)))
+            break;
+        // Full of others' servers: one that runs may stop, and an ended test
+        // server still counted (not yet reaped) may go, its entry then ours
+        // to clear. Dead entries of others never go.
+        const bool oneMayGo = std::any_of(entries.cbegin(), entries.cend(), [](const JackNames::Entry& e) {
+            return e.alive() || (e.held() && e.uid == getuid() && JackNames::isTestName(e.server));
+        });
+        const bool oneEnded = std::any_of(entries.cbegin(), entries.cend(),
+                                          [](const JackNames::Entry& e) { return e.held() && !e.alive(); });
+        if (!oneMayGo || stopped < 0 || roomDeadline.hasExpired()) {
             *error += QStringLiteral("\nJACK's registry:\n") + JackNames::describe(entries);
             break;
         }
         waitNotice(QStringLiteral("JACK's registry is full:\n") + JackNames::describe(entries));
+        // A reaped process makes no event: looked at again each second then.
+        qint64 waitMs = roomDeadline.remainingTime();
+        if (oneEnded)
+            waitMs = qMin<qint64>(waitMs, 1000);
         pollfd wait{stopped, POLLIN, 0};
-        if (poll(&wait, 1, int(roomDeadline.remainingTime())) > 0) {
+        if (poll(&wait, 1, int(waitMs)) > 0) {
             char events[4096];
             while (::read(stopped, events, sizeof events) > 0) {
             }
@@ -214,12 +250,27 @@ void JackServer::kill()
     m_pid = -1;
 }
 
+pid_t JackServer::killUnreaped()
+{
+    if (m_pid <= 0)
+        return -1;
+    const pid_t pid = m_pid;
+    ::kill(pid, SIGKILL);
+    // Waits for the end and leaves the process as it is, a zombie.
+    siginfo_t info{};
+    while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+    m_claim.release();
+    return pid;
+}
+
 int JackServer::clearDeadEntries()
 {
     const auto deadTestEntries = [] {
         QList<JackNames::Entry> dead = JackNames::registry();
         dead.removeIf([](const JackNames::Entry& e) {
-            return e.alive || e.uid != getuid() || !JackNames::isTestName(e.server);
+            return e.held() || e.uid != getuid() || !JackNames::isTestName(e.server);
         });
         return dead;
     };
@@ -420,8 +471,8 @@ struct JackC
     bool ok() const
     {
         return clientOpen && clientClose && portRegister && setProcessCallback && activate && deactivate &&
-               portGetBuffer && midiClearBuffer && midiMaxEventSize && midiEventReserve && uuidForClientName &&
-               free;
+               portGetBuffer && midiClearBuffer && midiMaxEventSize && midiEventReserve &&
+               uuidForClientName && free;
     }
 };
 

@@ -30,7 +30,10 @@ struct _jack_port;
 //
 // Before each start, the entries that killed test servers left in JACK's
 // registry and that no claim holds are cleared; a start that still finds the
-// registry full (servers of others fill it) waits for one of them to stop.
+// registry full (servers of others fill it) waits for one of them to stop,
+// and one that finds its name still counted as running by JACK (a killed
+// server not yet reaped) takes another. Each server's log is in a folder of
+// the test process's own, and a failed start quotes it.
 class JackServer
 {
 public:
@@ -68,6 +71,11 @@ public:
     // Ends the server as a crash or a time-out does (SIGKILL): its entry
     // stays in JACK's registry. The name stays claimed until stop().
     void kill();
+    // Ends the server as a crash does, but leaves its process unreaped, as
+    // a parent that hangs or an init that reaps nothing leaves it: a zombie,
+    // which JACK still counts as running. The name is given back at once.
+    // The process id, for the caller to reap (waitpid); -1 when none ran.
+    pid_t killUnreaped();
     QString name() const { return m_name; }
     // What the server printed.
     QString log() const;

@@ -32,6 +32,9 @@ QString UserDocuments(const QString& name = QString());
 // named on its command line: "tst_device sysex -v2" runs tst_sysex.cpp of
 // tests/device with QtTest's own options after the name.
 namespace OrvaneTest {
+// The runner's exit code when no test function failed but one skipped;
+// ctest reports the file as skipped (SKIP_RETURN_CODE).
+constexpr int SkippedExitCode = 77;
 using Factory = QObject* (*)();
 // Registers a test object of the file `sourceFile`; `gui` asks for a
 // QApplication instead of a QCoreApplication. Returns true.
