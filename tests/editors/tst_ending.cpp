@@ -7,11 +7,11 @@
 // whichever the window manager hands over first, or once it is on the
 // screen), or the desktop's SIGTERM then, stops the work at once, ends the
 // process, and leaves the instance and the ports free for the next start;
-// the mix editor's Save leaves its files as they were. So does a close after
-// "Yes" to the question to switch the instrument's mode, in the pause that
-// follows the switch or once the read asks again, which it does right after
-// that pause. The SIGTERM of a start that has no window yet ends the program
-// too.
+// the mix editor's Save leaves its files as they were. So does a close at
+// the question to switch the instrument's mode, or after "Yes" to it, in the
+// pause that follows the switch or once the read asks again, which it does
+// right after that pause. The SIGTERM of a start that has no window yet ends
+// the program too.
 #include "JackServer.h"
 #include "ProgramDesk.h"
 #include "RequiredPart.h"
@@ -58,6 +58,14 @@ const Editor Editors[] = {
 // switch, a parameter change.
 const QByteArray BulkRequest = "F0 43 20 7F 00";
 const QByteArray ModeSet = "F0 43 10 7F 00 0A 00 01";
+
+// When the main window is closed around the question to switch the mode.
+enum ModeMoment
+{
+    AtTheQuestion,     // the question shows, unanswered
+    InThePause,        // answered Yes: the mode is set, the instrument's pause runs
+    AsTheReadAsksAgain // the pause is over and the read has asked again
+};
 
 // The bytes of a file and when it was written; empty when it cannot be read.
 QByteArray fileState(const QString& path)
@@ -249,41 +257,54 @@ private slots:
 
     // A read the instrument leaves unanswered asks whether to switch the
     // instrument to the editor's mode (the mix editor that knows no mix
-    // mode asks which, "Mix Mode Needed"); the question answered Yes (Song),
-    // the mode is set, and after the instrument's pause the read asks again,
-    // its window back on the screen as at first. The main window closed in
-    // that pause, or once the read has asked again: the program ends at
-    // once and sends nothing more (the second request may still go out
-    // when the close comes just as the pause ends).
-    void endsAfterTheModeQuestion_data()
+    // mode asks which, "Mix Mode Needed"). The main window closed while the
+    // question shows: the question is closed as its own close button
+    // would, and the program ends without setting the mode. Answered Yes
+    // (Song), the mode is set, and after the instrument's pause the read
+    // asks again, its window back on the screen as at first; the main
+    // window closed in that pause, or once the read has asked again: the
+    // program ends at once and sends nothing more (the second request may
+    // still go out when the close comes just as the pause ends).
+    void endsAroundTheModeQuestion_data()
     {
         QTest::addColumn<int>("editor");
         QTest::addColumn<QString>("question");
-        QTest::addColumn<bool>("inThePause");
+        QTest::addColumn<int>("moment");
         const auto asked = [](int editor) { return QString::fromLatin1(Editors[editor].title); };
         const QString mixMode = QStringLiteral("Mix Mode Needed");
-        QTest::newRow("VeskVoice closed in the switch's pause") << 0 << asked(0) << true;
-        QTest::newRow("VeskPerf closed in the switch's pause") << 2 << asked(2) << true;
-        QTest::newRow("VeskMix closed in the switch's pause, Mix Mode Needed") << 4 << mixMode << true;
-        QTest::newRow("VeskVoice closed as the read asks again") << 0 << asked(0) << false;
-        QTest::newRow("VeskMix closed as the read asks again, Mix Mode Needed") << 4 << mixMode << false;
+        QTest::newRow("VeskVoice closed at the question") << 0 << asked(0) << int(AtTheQuestion);
+        QTest::newRow("VeskMix closed at Mix Mode Needed") << 4 << mixMode << int(AtTheQuestion);
+        QTest::newRow("VeskVoice closed in the switch's pause") << 0 << asked(0) << int(InThePause);
+        QTest::newRow("VeskPerf closed in the switch's pause") << 2 << asked(2) << int(InThePause);
+        QTest::newRow("VeskMix closed in the switch's pause, Mix Mode Needed")
+            << 4 << mixMode << int(InThePause);
+        QTest::newRow("VeskVoice closed as the read asks again") << 0 << asked(0) << int(AsTheReadAsksAgain);
+        QTest::newRow("VeskMix closed as the read asks again, Mix Mode Needed")
+            << 4 << mixMode << int(AsTheReadAsksAgain);
     }
 
-    void endsAfterTheModeQuestion()
+    void endsAroundTheModeQuestion()
     {
         QFETCH(int, editor);
         QFETCH(QString, question);
-        QFETCH(bool, inThePause);
+        QFETCH(int, moment);
         EndingCase c = ending(editor);
         c.keys = QKeySequence(Qt::Key_F5);
         c.work = QStringLiteral("Receive");
         c.dialog = question;
-        c.actOnSent = {ModeSet};
-        if (inThePause) {
+        switch (moment) {
+        case AtTheQuestion:
             c.atOnce = true;
+            c.dialogOpen = true;
+            break;
+        case InThePause:
+            c.atOnce = true;
+            c.actOnSent = {ModeSet};
             c.sentOnClosing.append(BulkRequest + " 0E");
-        } else {
-            c.actOnSent.append(BulkRequest);
+            break;
+        default:
+            c.actOnSent = {ModeSet, BulkRequest};
+            break;
         }
         const qint64 startedAt = MonotonicMs();
         qint64 endMs = -1;
@@ -291,6 +312,10 @@ private slots:
         CheckEnding(desk, sim, c, &endMs, &closedAt);
         if (QTest::currentTestFailed())
             return;
+        if (moment == AtTheQuestion) {
+            qInfo("%s ended %lld ms after the close at the question", Editors[editor].name, endMs);
+            return;
+        }
         // When the mode was set, and when the read asked again.
         qint64 setAt = -1;
         qint64 askedAt = -1;
@@ -308,7 +333,7 @@ private slots:
         // of seconds on the display between. Held generously for a loaded
         // machine: the figures are in the log.
         constexpr qint64 AfterPauseMs = 3000;
-        if (inThePause) {
+        if (moment == InThePause) {
             qInfo("%s ended %lld ms after the close, made %lld ms after the mode was set%s",
                   Editors[editor].name, endMs, closedAt - setAt,
                   askedAt < 0 ? "" : ", after the read had asked again");

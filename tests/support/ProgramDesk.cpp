@@ -327,7 +327,8 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
         dialog = desk.waitForWindow(process, c.dialog, false, main.id).id;
         QVERIFY2(dialog, qPrintable(c.dialog + QStringLiteral(" does not show: ") + desk.windowsOf(process) +
                                     told()));
-        QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
+        if (!c.dialogOpen)
+            QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
     }
     if (!c.actOnSent.isEmpty())
         QVERIFY2(waitUntilSent(sim, process, typedAt, c.actOnSent, EndMs),

@@ -99,6 +99,9 @@ struct EndingCase
     // open, or a question the work asks (titled as the main window may be);
     // "" for none.
     QString dialog;
+    // With a dialog and atOnce: the action comes while the dialog shows,
+    // unanswered.
+    bool dialogOpen = false;
     QString work;           // the title of the work's progress window
     bool terminate = false; // SIGTERM rather than a close
     // The action comes right after the keys (and the dialog), before the
