@@ -205,7 +205,8 @@ void closeWhenIdle()
 // While a window of work is about to show: the input left aside until then
 // goes nowhere, as it would once the modal window shows, but a close of the
 // program's window is kept (closeAsked) rather than dropped. On X the close
-// watch takes that close before Qt sees it.
+// watch takes a close before Qt sees it, but for one Qt had queued before
+// the work began, which comes here.
 class HeldInput : public QObject
 {
 public:
