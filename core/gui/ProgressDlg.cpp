@@ -147,9 +147,10 @@ protected:
 
 namespace {
 
-// The longest the window system is waited for as the input held until a
-// window of work shows is taken in: its answer comes within a round trip,
-// but a loaded machine may take its time.
+// The longest the display is waited for as the input held until a window
+// of work shows is taken in. Its answer comes within a round trip, and the
+// close watch sees it whenever it comes: the bound is for a display that
+// does not answer at all.
 constexpr int HeldInputMs = 5000;
 
 // ProgressDlgs alive: the work of the outermost is not over before none is.
@@ -203,8 +204,9 @@ void closeWhenIdle()
 
 // While a window of work is about to show: the input left aside until then
 // goes nowhere, as it would once the modal window shows, but a close of the
-// program's window is kept (closeAsked) rather than dropped. On X the show
-// watch takes that close before Qt sees it.
+// program's window is kept (closeAsked) rather than dropped. On X the close
+// watch takes a close before Qt sees it, but for one Qt had queued before
+// the work began, which comes here.
 class HeldInput : public QObject
 {
 public:
@@ -229,7 +231,7 @@ protected:
     }
 };
 
-// The X atoms the map watch reads and writes; interned once, on the
+// The X atoms the close watch reads and writes; interned once, on the
 // display's connection.
 struct XAtoms
 {
@@ -249,20 +251,20 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 
 } // namespace
 
-// On X, from before a window of work with Cancel shows until the window
-// system tells that it is on the screen (its MapNotify): the user's close of
-// the program's window that comes meanwhile is kept (closeWhenIdle) and
-// taken off the line. Qt would drop it once the modal window shows, and a
-// window manager maps a window a while after it was asked to: a close the
-// user made before seeing the window comes in that while, before the map.
-// X delivers in order, so whatever was sent before the MapNotify is seen
-// here. Closes that come once the window is on the screen are refused, as
-// for every window behind a modal one.
-class MapWatch : public QAbstractNativeEventFilter
+// On X, for the whole life of a ProgressDlg: the window manager's close of
+// the program's window is taken off the line and made as the desktop's
+// SIGTERM is (CloseProgramWindow), whatever is on the screen when it comes:
+// nothing yet, the window of work, or a question the work asks. Qt would
+// refuse it while a modal window shows (the window of work, the question),
+// and would close the program's window in the middle of the work while
+// none does. Taken whenever Qt reads it, it is never lost, whatever the
+// order in which the window manager hands it and the map of the window of
+// work over.
+class CloseWatch : public QAbstractNativeEventFilter
 {
 public:
     // Null when the program does not run on X.
-    static std::unique_ptr<MapWatch> make(QWidget* window)
+    static std::unique_ptr<CloseWatch> make()
     {
         auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
@@ -274,20 +276,23 @@ public:
         if (atoms.protocols == XCB_ATOM_NONE || atoms.deleteWindow == XCB_ATOM_NONE ||
             atoms.marker == XCB_ATOM_NONE)
             return nullptr;
-        return std::unique_ptr<MapWatch>(new MapWatch(connection, atoms, window));
+        return std::unique_ptr<CloseWatch>(new CloseWatch(connection, atoms));
     }
-    ~MapWatch() override { qApp->removeNativeEventFilter(this); }
+    ~CloseWatch() override { qApp->removeNativeEventFilter(this); }
 
-    // Runs the events until every close the window system sent so far has
-    // been seen: it changes a property of the window of work (made now,
-    // not shown) and waits for the display's notice of that change, which
-    // comes after all it sent before. Bounded by boundMs.
-    void takeDelivered(int boundMs)
+    // Runs the events until what the window system sent so far has come in:
+    // it changes a property of window (made now, not shown) and waits for
+    // the display's notice of that change, which comes after all it sent
+    // before. X events run the input Qt has queued: a close the window
+    // manager sent just before the work began waits there, behind the keys
+    // that began it, until another of the display's events comes in.
+    // Bounded by boundMs.
+    void takeDelivered(QWidget* window, int boundMs)
     {
-        const xcb_window_t window = xcb_window_t(m_window->winId());
+        m_marked = xcb_window_t(window->winId());
         const quint32 value = ++m_markers;
         m_markerSeen = false;
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_atoms.marker, XCB_ATOM_CARDINAL,
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_marked, m_atoms.marker, XCB_ATOM_CARDINAL,
                             32, 1, &value);
         xcb_flush(m_connection);
         // Wakes the wait below if the notice never comes.
@@ -300,7 +305,7 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
-        if (m_mapped || !m_window || eventType != "xcb_generic_event_t")
+        if (eventType != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         // The top bit tells an event another client sent, as the window
@@ -308,21 +313,17 @@ public:
         switch (event->response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if (notice->window == m_window->internalWinId() && notice->atom == m_atoms.marker)
+            if (notice->window == m_marked && notice->atom == m_atoms.marker)
                 m_markerSeen = true;
             return false;
         }
-        case XCB_MAP_NOTIFY:
-            if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == m_window->internalWinId())
-                m_mapped = true;
-            return false;
         case XCB_CLIENT_MESSAGE: {
             const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event);
             const QWidget* program = MainWindow::programWindow();
             if (!program || request->window != program->internalWinId() || request->format != 32 ||
                 request->type != m_atoms.protocols || request->data.data32[0] != m_atoms.deleteWindow)
                 return false;
-            closeWhenIdle();
+            CloseProgramWindow();
             return true;
         }
         default:
@@ -331,18 +332,16 @@ public:
     }
 
 private:
-    MapWatch(xcb_connection_t* connection, const XAtoms& atoms, QWidget* window)
-        : m_connection(connection), m_atoms(atoms), m_window(window)
+    CloseWatch(xcb_connection_t* connection, const XAtoms& atoms) : m_connection(connection), m_atoms(atoms)
     {
         qApp->installNativeEventFilter(this);
     }
 
     xcb_connection_t* const m_connection;
     const XAtoms m_atoms;
-    const QPointer<QWidget> m_window; // the window of work
-    quint32 m_markers = 0;            // markers sent, the last one's value
-    bool m_markerSeen = false;        // the display's notice of the last marker came
-    bool m_mapped = false;            // the window of work is on the screen: the watch is over
+    xcb_window_t m_marked = XCB_WINDOW_NONE; // the window the last marker was set on
+    quint32 m_markers = 0;                   // markers sent, the last one's value
+    bool m_markerSeen = false;               // the display's notice of the last marker came
 };
 
 namespace {
@@ -392,10 +391,9 @@ ProgressDlg::ProgressDlg(QWidget* parent, const QString& title, int steps, int s
     if (options & Cancelable)
         onCancel = [] {}; // the window keeps the flag; wasCanceled() reads it
     m_window = new ProgressWindow(parent, title, steps, start, std::move(onCancel));
-    if (options & Cancelable) {
+    if (options & Cancelable)
         m_window->setWindowModality(Qt::ApplicationModal);
-        m_mapWatch = MapWatch::make(m_window);
-    }
+    m_closeWatch = CloseWatch::make();
     m_clock.start();
     if (!(options & Delayed))
         m_window->showNow();
@@ -408,7 +406,7 @@ ProgressDlg::ProgressDlg(const QString& title, int steps, int start, int options
 
 ProgressDlg::~ProgressDlg()
 {
-    m_mapWatch.reset();
+    m_closeWatch.reset();
     delete m_window;
     --liveProgress;
     // The request stopped the work; the work's window may have refused to
@@ -436,12 +434,12 @@ void ProgressDlg::update()
 void ProgressDlg::takeHeldInput()
 {
     HeldInput held;
-    // X keeps the input held back in a queue of its own, read again only
-    // once another of its events comes in; and what the window manager sent
-    // just now may not have come in yet. The map watch waits for a notice
-    // of the display's that comes after all of it.
-    if (m_mapWatch)
-        m_mapWatch->takeDelivered(HeldInputMs);
+    // X keeps the input held back in queues of its own, run again only once
+    // another of its events comes in; and what the window manager sent just
+    // now may not have come in yet. The close watch waits for a notice of
+    // the display's that comes after all of it, at every showing.
+    if (m_closeWatch)
+        m_closeWatch->takeDelivered(m_window, HeldInputMs);
     else
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     // What those events queued in turn: a close the window system reported.

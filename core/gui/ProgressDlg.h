@@ -23,17 +23,21 @@
 // it is over, and the main window gets it; else as soon as the window shows,
 // and what was meant for a window blocked behind the modal one is dropped.
 //
-// A close of the program's window made before the window of an operation
-// with Cancel has shown is kept, not dropped with the other input: the
-// operation stops as by Cancel, and the close is made once it is over
-// (CloseProgramWindow). One made while the modal window shows is refused,
-// as for every window behind a modal one. On X the window has shown once
-// the display has put it on the screen, which a window manager does a
-// moment after it was asked: every close the window manager sent until
-// then is kept, the last moment's included. Before the window is asked
-// for, the events run until the display has answered a mark of the
-// dialog's own, so that a close already sent is taken in and the window
-// does not show at all.
+// A close of the program's window made while a ProgressDlg lives is kept,
+// not refused behind the modal window nor dropped with the other input,
+// whatever is on the screen when it comes: nothing yet, the window of work
+// (shown again after a question as at first), or a question the operation
+// asks, which is closed as its own close button would, so that the
+// operation gets its No or Cancel. An operation with Cancel stops as by
+// Cancel; one without goes on to its end. The close is made once the work
+// is over (CloseProgramWindow), with the questions a user's close asks. On
+// X the window manager's close is taken whenever it comes in, whatever the
+// order in which the window manager hands it and the map of the window of
+// work over. Each time the window of work is about to show, the events run
+// until the display has answered a mark of the dialog's own (a round
+// trip), so that a close sent just before is taken in and the window does
+// not show at all. Without X, only a close left aside until the window of
+// work shows is kept.
 //
 // A request to quit (the last window closed) that comes while a ProgressDlg
 // lives stops an operation with Cancel as its Cancel does, and abort then
@@ -72,7 +76,7 @@
 
 class ProgressWindow;
 class QuitWatch;
-class MapWatch;
+class CloseWatch;
 class QWidget;
 
 // How long work runs before its window shows.
@@ -143,9 +147,8 @@ private:
     int m_options = Plain;
     bool m_aborted = false;
     std::unique_ptr<QuitWatch> m_quit; // whether the program was asked to end meanwhile
-    // On X, with Cancel: keeps a close of the program's window that comes
-    // until the window is on the screen.
-    std::unique_ptr<MapWatch> m_mapWatch;
+    // On X: keeps a close of the program's window, for the dialog's life.
+    std::unique_ptr<CloseWatch> m_closeWatch;
     // Last, so that the watch is out of force before the window goes.
     WaitWatch::Scope m_watching{this};
 };

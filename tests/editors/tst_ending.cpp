@@ -2,13 +2,16 @@
 // desktop end them: each on a private X server, on JACK toward the simulated
 // instrument (instrument-sim on a private JACK server), which answers no bulk
 // request once the work has begun. Closing the main window during a job
-// (the instrument then put back in the editor's mode), also right as an
-// operation starts, or the desktop's SIGTERM during an operation that waits
-// on the instrument, stops the work at once, ends the process, and leaves
-// the instance and the ports free for the next start; the mix editor's Save
-// leaves its files as they were. A close in the last moment before an
-// operation's window shows, and the SIGTERM of a start that has no window
-// yet, end the program too.
+// (the instrument then put back in the editor's mode), during an operation
+// that waits on the instrument (before its window shows, as it shows,
+// whichever the window manager hands over first, or once it is on the
+// screen), or the desktop's SIGTERM then, stops the work at once, ends the
+// process, and leaves the instance and the ports free for the next start;
+// the mix editor's Save leaves its files as they were. So does a close at
+// the question to switch the instrument's mode, or after "Yes" to it, in the
+// pause that follows the switch or once the read asks again, which it does
+// right after that pause. The SIGTERM of a start that has no window yet ends
+// the program too.
 #include "JackServer.h"
 #include "ProgramDesk.h"
 #include "RequiredPart.h"
@@ -49,6 +52,19 @@ const Editor Editors[] = {
     {"VeskPerf", "Vesk ES Performance Editor", {"mode 1"}},
     {"VeskMaster", "Vesk ES Master Editor", {"mode 4"}},
     {"VeskMix", "Vesk ES Mix Editor", {"mode 3"}},
+};
+
+// How the programs' bulk requests begin (device number 1), and their mode
+// switch, a parameter change.
+const QByteArray BulkRequest = "F0 43 20 7F 00";
+const QByteArray ModeSet = "F0 43 10 7F 00 0A 00 01";
+
+// When the main window is closed around the question to switch the mode.
+enum ModeMoment
+{
+    AtTheQuestion,     // the question shows, unanswered
+    InThePause,        // answered Yes: the mode is set, the instrument's pause runs
+    AsTheReadAsksAgain // the pause is over and the read has asked again
 };
 
 // The bytes of a file and when it was written; empty when it cannot be read.
@@ -145,6 +161,14 @@ private slots:
             << 2 << receive << QString() << reading << true << false << -1;
         QTest::newRow("VeskMaster ended, Receive")
             << 3 << receive << QString() << reading << true << false << -1;
+        // The main window closed while the read's window is on the screen:
+        // the close is not refused for the modal window over it.
+        QTest::newRow("VeskVoice closed, Receive")
+            << 0 << receive << QString() << reading << false << false << -1;
+        QTest::newRow("VeskMaster closed, Receive")
+            << 3 << receive << QString() << reading << false << false << -1;
+        QTest::newRow("VeskMix closed, Receive")
+            << 4 << receive << QString() << reading << false << false << -1;
         // The main window closed at once, before the read's window shows: the
         // close is kept, not lost as the window comes up.
         QTest::newRow("VeskVoice closed at once, Receive")
@@ -173,9 +197,9 @@ private slots:
         // A job is acted on once it has asked for its first patch; the
         // read's own request may go out after the action: both come at once.
         if (atOnce && !dialog.isEmpty())
-            c.actOnSent = "F0 43 20 7F 00";
+            c.actOnSent = {BulkRequest};
         else if (atOnce)
-            c.sentOnClosing.append("F0 43 20 7F 00 0E");
+            c.sentOnClosing.append(BulkRequest + " 0E");
         if (mode >= 0) {
             // The mode parameter set, as the instrument's parameter change.
             c.sentLast = "F0 43 10 7F 00 0A 00 01 0" + QByteArray::number(mode);
@@ -190,33 +214,136 @@ private slots:
 
     // The main window closed in the last moment before the read's window
     // shows: as the program makes that window, and as it asks for it to be
-    // shown (the window manager shows it a moment later, after the close).
-    // The close is kept, not dropped behind the modal window once it shows.
+    // shown. The window manager shows it a moment later, and hands the close
+    // over before or after it has shown it, as it goes. The close is kept,
+    // not dropped behind the modal window once it shows.
     void endsAsTheWorkShows_data()
     {
         QTest::addColumn<int>("editor");
         QTest::addColumn<int>("edge");
-        QTest::newRow("VeskVoice closed as Receive's window is made") << 0 << int(EndingCase::WindowMade);
+        QTest::addColumn<bool>("mapFirst");
+        QTest::newRow("VeskVoice closed as Receive's window is made")
+            << 0 << int(EndingCase::WindowMade) << false;
         QTest::newRow("VeskVoice closed as Receive's window is asked for")
-            << 0 << int(EndingCase::WindowAsked);
+            << 0 << int(EndingCase::WindowAsked) << false;
         QTest::newRow("VeskPerf closed as Receive's window is asked for")
-            << 2 << int(EndingCase::WindowAsked);
+            << 2 << int(EndingCase::WindowAsked) << false;
+        QTest::newRow(
+            "VeskVoice closed as Receive's window is asked for, the close handed over after the map")
+            << 0 << int(EndingCase::WindowAsked) << true;
+        QTest::newRow("VeskPerf closed as Receive's window is asked for, the close handed over after the map")
+            << 2 << int(EndingCase::WindowAsked) << true;
     }
 
     void endsAsTheWorkShows()
     {
         QFETCH(int, editor);
         QFETCH(int, edge);
+        QFETCH(bool, mapFirst);
         EndingCase c = ending(editor);
         c.keys = QKeySequence(Qt::Key_F5);
         c.work = QStringLiteral("Receive");
         c.atOnce = true;
         c.edge = EndingCase::Edge(edge);
+        c.mapFirst = mapFirst;
         qint64 endMs = -1;
         CheckEnding(desk, sim, c, &endMs);
         if (!QTest::currentTestFailed())
             qInfo("%s ended %lld ms after the close as the read's window %s", Editors[editor].name, endMs,
-                  edge == EndingCase::WindowMade ? "was made" : "was asked for");
+                  edge == EndingCase::WindowMade ? "was made"
+                  : mapFirst                     ? "was asked for, handed over after the map"
+                                                 : "was asked for");
+    }
+
+    // A read the instrument leaves unanswered asks whether to switch the
+    // instrument to the editor's mode (the mix editor that knows no mix
+    // mode asks which, "Mix Mode Needed"). The main window closed while the
+    // question shows: the question is closed as its own close button
+    // would, and the program ends without setting the mode. Answered Yes
+    // (Song), the mode is set, and after the instrument's pause the read
+    // asks again, its window back on the screen as at first; the main
+    // window closed in that pause, or once the read has asked again: the
+    // program ends at once and sends nothing more (the second request may
+    // still go out when the close comes just as the pause ends).
+    void endsAroundTheModeQuestion_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("moment");
+        const auto asked = [](int editor) { return QString::fromLatin1(Editors[editor].title); };
+        const QString mixMode = QStringLiteral("Mix Mode Needed");
+        QTest::newRow("VeskVoice closed at the question") << 0 << asked(0) << int(AtTheQuestion);
+        QTest::newRow("VeskMix closed at Mix Mode Needed") << 4 << mixMode << int(AtTheQuestion);
+        QTest::newRow("VeskVoice closed in the switch's pause") << 0 << asked(0) << int(InThePause);
+        QTest::newRow("VeskPerf closed in the switch's pause") << 2 << asked(2) << int(InThePause);
+        QTest::newRow("VeskMix closed in the switch's pause, Mix Mode Needed")
+            << 4 << mixMode << int(InThePause);
+        QTest::newRow("VeskVoice closed as the read asks again") << 0 << asked(0) << int(AsTheReadAsksAgain);
+        QTest::newRow("VeskMix closed as the read asks again, Mix Mode Needed")
+            << 4 << mixMode << int(AsTheReadAsksAgain);
+    }
+
+    void endsAroundTheModeQuestion()
+    {
+        QFETCH(int, editor);
+        QFETCH(QString, question);
+        QFETCH(int, moment);
+        EndingCase c = ending(editor);
+        c.keys = QKeySequence(Qt::Key_F5);
+        c.work = QStringLiteral("Receive");
+        c.dialog = question;
+        switch (moment) {
+        case AtTheQuestion:
+            c.atOnce = true;
+            c.dialogOpen = true;
+            break;
+        case InThePause:
+            c.atOnce = true;
+            c.actOnSent = {ModeSet};
+            c.sentOnClosing.append(BulkRequest + " 0E");
+            break;
+        default:
+            c.actOnSent = {ModeSet, BulkRequest};
+            break;
+        }
+        const qint64 startedAt = MonotonicMs();
+        qint64 endMs = -1;
+        qint64 closedAt = -1;
+        CheckEnding(desk, sim, c, &endMs, &closedAt);
+        if (QTest::currentTestFailed())
+            return;
+        if (moment == AtTheQuestion) {
+            qInfo("%s ended %lld ms after the close at the question", Editors[editor].name, endMs);
+            return;
+        }
+        // When the mode was set, and when the read asked again.
+        qint64 setAt = -1;
+        qint64 askedAt = -1;
+        for (const SimConsole::Received& r : sim.receivedAfter(startedAt)) {
+            if (r.atMs > closedAt)
+                break;
+            if (setAt < 0 && r.bytes.startsWith(ModeSet))
+                setAt = r.atMs;
+            else if (setAt >= 0 && askedAt < 0 && r.bytes.startsWith(BulkRequest))
+                askedAt = r.atMs;
+        }
+        QVERIFY(setAt >= 0);
+        // The read goes on after the instrument's pause of 350 ms, and a
+        // close in it ends the program as at any other moment, with no wait
+        // of seconds on the display between. Held generously for a loaded
+        // machine: the figures are in the log.
+        constexpr qint64 AfterPauseMs = 3000;
+        if (moment == InThePause) {
+            qInfo("%s ended %lld ms after the close, made %lld ms after the mode was set%s",
+                  Editors[editor].name, endMs, closedAt - setAt,
+                  askedAt < 0 ? "" : ", after the read had asked again");
+            QVERIFY2(endMs < AfterPauseMs, qPrintable(QString::number(endMs)));
+        } else {
+            QVERIFY(askedAt >= 0);
+            qInfo("%s asked again %lld ms after the mode was set, ended %lld ms after the close",
+                  Editors[editor].name, askedAt - setAt, endMs);
+            QVERIFY2(askedAt - setAt < AfterPauseMs, qPrintable(QString::number(askedAt - setAt)));
+        }
     }
 
     // The desktop's session ends an editor while it starts, before its

@@ -80,21 +80,31 @@ qint64 busyMs(qint64 pid)
     return (fields[0].toLongLong() + fields[1].toLongLong()) / 1000000;
 }
 
-// Waits until the instrument has got, after sinceMs, a message that begins
-// with start; false when none came within timeoutMs or the process ended.
-bool waitUntilSent(SimConsole& sim, const QProcess& process, qint64 sinceMs, const QByteArray& start,
+// Waits until the instrument has got, after sinceMs, messages that begin
+// with starts, in that order (others between them); false when they did not
+// come within timeoutMs or the process ended.
+bool waitUntilSent(SimConsole& sim, const QProcess& process, qint64 sinceMs, const QList<QByteArray>& starts,
                    int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        const QList<SimConsole::Received> sent = sim.receivedAfter(sinceMs);
-        if (std::any_of(sent.cbegin(), sent.cend(),
-                        [&start](const SimConsole::Received& r) { return r.bytes.startsWith(start); }))
+        qsizetype found = 0;
+        for (const SimConsole::Received& r : sim.receivedAfter(sinceMs)) {
+            if (found < starts.size() && r.bytes.startsWith(starts.at(found)))
+                ++found;
+        }
+        if (found == starts.size())
             return true;
         if (deadline.hasExpired() || process.state() != QProcess::Running)
             return false;
         sim.waitForOutput(int(deadline.remainingTime()));
     }
+}
+
+bool waitUntilSent(SimConsole& sim, const QProcess& process, qint64 sinceMs, const QByteArray& start,
+                   int timeoutMs)
+{
+    return waitUntilSent(sim, process, sinceMs, QList<QByteArray>{start}, timeoutMs);
 }
 
 // Waits until the program has settled: for SettledMs it has sent the
@@ -258,8 +268,8 @@ XDesk::Window ProgramDesk::waitForWindow(const QProcess& process, const QString&
 {
     XDesk::Window found;
     waitOnScreen(process, timeoutMs, [&] {
-        const XDesk::Window window = m_desk.find(process.processId(), title, prefix);
-        if (window.id && window.id != other)
+        const XDesk::Window window = m_desk.find(process.processId(), title, prefix, other);
+        if (window.id)
             found = window;
         return found.id != 0;
     });
@@ -279,7 +289,7 @@ ProcessEnd WaitForEnd(QProcess& process, qint64 sinceMs, int timeoutMs)
     return end;
 }
 
-void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs)
+void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs, qint64* actedAtMs)
 {
     QVERIFY(sim.command("fault bulk none"));
     QVERIFY(sim.command("log on"));
@@ -317,14 +327,15 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
     QVERIFY(desk.desk().type(main.id, c.keys));
     quint32 dialog = 0;
     if (!c.dialog.isEmpty()) {
-        dialog = desk.waitForWindow(process, c.dialog).id;
+        dialog = desk.waitForWindow(process, c.dialog, false, main.id).id;
         QVERIFY2(dialog, qPrintable(c.dialog + QStringLiteral(" does not show: ") + desk.windowsOf(process) +
                                     told()));
-        QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
+        if (!c.dialogOpen)
+            QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
     }
     if (!c.actOnSent.isEmpty())
         QVERIFY2(waitUntilSent(sim, process, typedAt, c.actOnSent, EndMs),
-                 qPrintable(desk.windowsOf(process)));
+                 qPrintable(desk.windowsOf(process) + told()));
     if (!c.atOnce) {
         const XDesk::Window work = desk.waitForWindow(process, c.work, false, dialog);
         QVERIFY2(work.id,
@@ -341,11 +352,15 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
                  qPrintable(c.work + QStringLiteral(" is not asked for: ") + desk.windowsOf(process)));
 
     const qint64 at = MonotonicMs();
+    if (actedAtMs)
+        *actedAtMs = at;
+    if (c.mapFirst)
+        desk.desk().releaseWindows();
     if (c.terminate)
         process.terminate();
     else
         QVERIFY(desk.desk().close(main.id));
-    // The work's window shows after the action.
+    // Else the work's window shows after the action.
     desk.desk().releaseWindows();
     const ProcessEnd end = WaitForEnd(process, at, EndMs);
     QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));

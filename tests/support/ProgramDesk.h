@@ -95,16 +95,22 @@ struct EndingCase
     // What starts the work, typed into the main window once the program has
     // settled: a command's shortcut, or a menu by its mnemonics.
     QKeySequence keys;
-    QString dialog;         // the dialog the keys open, accepted with Return; "" for none
+    // A dialog that shows after the keys, answered with Return: one the keys
+    // open, or a question the work asks (titled as the main window may be);
+    // "" for none.
+    QString dialog;
+    // With a dialog and atOnce: the action comes while the dialog shows,
+    // unanswered.
+    bool dialogOpen = false;
     QString work;           // the title of the work's progress window
     bool terminate = false; // SIGTERM rather than a close
-    // The action comes right after the keys, before the work's window
-    // shows, rather than once it has shown.
+    // The action comes right after the keys (and the dialog), before the
+    // work's window shows, rather than once it has shown.
     bool atOnce = false;
-    // With atOnce: the action waits until the instrument has got a message
-    // that begins so (the work has begun, its window is still due); "" for
-    // none.
-    QByteArray actOnSent;
+    // The action waits until the instrument has got, after the keys,
+    // messages that begin so, in this order (the work has begun, its window
+    // may still be due); none to wait for when empty.
+    QList<QByteArray> actOnSent;
     // With atOnce: the action comes as the program makes the work's window
     // (WindowMade) or asks for it to be shown (WindowAsked). The test plays
     // the window manager meanwhile, which shows the window only after the
@@ -116,6 +122,10 @@ struct EndingCase
         WindowAsked
     };
     Edge edge = NoEdge;
+    // With an edge and a close: the window manager shows the window before
+    // it hands the close over, as one busy with the map when the user
+    // closed does (both reach the program in that order).
+    bool mapFirst = false;
     // What the program sends on purpose as its window closes, by how the
     // messages begin (hex, "F0 43 10 7F 00 37"); anything else that comes
     // after the action fails the case.
@@ -136,8 +146,9 @@ struct EndingCase
 // program starts again (its instance and its
 // ports are free) and ends when its window closes. Records failures through
 // QtTest; endMs receives how long the process took to end after the
-// action.
-void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs = nullptr);
+// action, actedAtMs the moment of the action (MonotonicMs).
+void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs = nullptr,
+                 qint64* actedAtMs = nullptr);
 
 // Ends the program as the desktop's session does (SIGTERM) while it starts,
 // before it has made its window: another start of the program holds the

@@ -240,11 +240,11 @@ XDesk::Window XDesk::describe(quint32 id)
     return window;
 }
 
-XDesk::Window XDesk::find(qint64 pid, const QString& title, bool prefix)
+XDesk::Window XDesk::find(qint64 pid, const QString& title, bool prefix, quint32 other)
 {
     const QList<Window> shown = windows();
     for (const Window& window : shown) {
-        if (window.pid == pid &&
+        if (window.pid == pid && window.id != other &&
             (window.type == QLatin1String("NORMAL") || window.type == QLatin1String("DIALOG")) &&
             (prefix ? window.title.startsWith(title) : window.title == title))
             return window;

@@ -73,10 +73,11 @@ public:
     // The top-level windows on screen, bottom to top.
     QList<Window> windows();
     // The window on screen of process pid whose title is title, or begins
-    // with it when prefix is set, and that a user works in (a normal window
-    // or a dialog; a splash screen often takes the program's name as its
-    // title); id 0 when none is.
-    Window find(qint64 pid, const QString& title, bool prefix = false);
+    // with it when prefix is set, that a user works in (a normal window or a
+    // dialog; a splash screen often takes the program's name as its title)
+    // and that is not the window other (a question titled as the program's
+    // window is); id 0 when none is.
+    Window find(qint64 pid, const QString& title, bool prefix = false, quint32 other = 0);
 
     // Asks the window to close, as a window manager does when the user
     // clicks its close button.
