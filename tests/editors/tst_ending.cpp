@@ -364,6 +364,24 @@ private slots:
             qInfo("%s ended %lld ms after the SIGTERM while it started", Editors[editor].name, endMs);
     }
 
+    // The desktop's SIGTERM as an editor connects, once its start has looked
+    // whether its end was asked: the identity poll the connection starts
+    // sends nothing from the signal on.
+    void endsAsItConnects_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::newRow("VeskVoice") << 0;
+    }
+
+    void endsAsItConnects()
+    {
+        QFETCH(int, editor);
+        qint64 endMs = -1;
+        CheckEndingAtTheConnect(desk, sim, ending(editor), &endMs);
+        if (!QTest::currentTestFailed())
+            qInfo("%s ended %lld ms after the SIGTERM as it connected", Editors[editor].name, endMs);
+    }
+
     // The desktop's SIGTERM while a mix is saved over its files: the save
     // stops before anything is written, and once it has, the window that
     // refused to close meanwhile closes.

@@ -445,6 +445,10 @@ void CheckEndingAtTheConnect(ProgramDesk& desk, SimConsole& sim, const EndingCas
     QVERIFY(sim.command("log on"));
     for (const QByteArray& line : c.instrument)
         QVERIFY(sim.command(line));
+    // The instrument does not answer the poll while the signal is due, so
+    // that the poll would go on asking.
+    QVERIFY(sim.command("fault identity drop"));
+    auto answer = qScopeGuard([&sim] { sim.command("fault identity none"); });
     // The signal comes as the program opens its first port, before the
     // identity poll that follows the ports has started. A machine that
     // keeps the notice of the port from the test until the poll runs
@@ -498,6 +502,8 @@ void CheckEndingAtTheConnect(ProgramDesk& desk, SimConsole& sim, const EndingCas
         sim.status();
         const QList<SimConsole::Received> after = sim.receivedAfter(at);
         QVERIFY2(after.isEmpty(), qPrintable(shownList(after)));
+        answer.dismiss();
+        QVERIFY(sim.command("fault identity none"));
         startsAgain(desk, sim, c);
         return;
     }

@@ -164,7 +164,9 @@ void CheckEndingWhileStarting(ProgramDesk& desk, SimConsole& sim, const EndingCa
 // Ends the program as the desktop's session does right as it connects to
 // the instrument, after its start-up has looked whether its end was asked:
 // the signal comes as the program opens its first MIDI port (JACK's notice
-// of it, JackPortWatch.h), before its identity poll has begun. The process
+// of it, JackPortWatch.h), before its identity poll has begun, and the
+// instrument answers no identity request meanwhile (the poll would go on
+// asking). The process
 // then ends cleanly, the instrument gets nothing from the moment of the
 // signal (the poll's identity request included, which runs on a thread of
 // its own), and the program starts again. Only c's program, title,

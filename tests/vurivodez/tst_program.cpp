@@ -199,8 +199,7 @@ private slots:
     // The desktop's SIGTERM just after the start looked whether its end was
     // asked, as the librarian connects: the identity poll that the
     // connection starts, on a thread of its own, sends nothing from the
-    // signal on. The instrument stays silent, so that the poll would go on
-    // asking.
+    // signal on.
     void endsAsItConnects()
     {
         REQUIRE_PART(noDesk.isEmpty(), noDesk);
@@ -208,8 +207,6 @@ private slots:
         starting.program = QStringLiteral("VeskLib");
         starting.title = Title;
         starting.startRead.clear();
-        QVERIFY(sim.command("fault identity drop"));
-        const auto answer = qScopeGuard([this] { sim.command("fault identity none"); });
         qint64 endMs = -1;
         CheckEndingAtTheConnect(desk, sim, starting, &endMs);
         if (!QTest::currentTestFailed())
