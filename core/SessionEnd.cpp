@@ -22,6 +22,11 @@ void SessionEnd::setAsked(bool value)
     asked.store(value);
 }
 
+bool SessionEnd::isLoopRunning()
+{
+    return loopRunning.load();
+}
+
 void SessionEnd::setLoopRunning(bool running)
 {
     loopRunning.store(running);

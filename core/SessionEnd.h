@@ -23,7 +23,9 @@ bool isAsked();
 // request in, or when the window refused the close it made of it.
 void setAsked(bool asked);
 
-// Whether the program's event loop runs; set by the GUI thread around it.
+// Whether the program's event loop runs (Application::run); set by the GUI
+// thread around it.
+bool isLoopRunning();
 void setLoopRunning(bool running);
 
 // The end was asked outside the event loop: the program talks to the

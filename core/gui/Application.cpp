@@ -37,10 +37,6 @@ QString& programImagePrefix()
 // The signal handler writes to [0]; the GUI thread reads [1].
 int terminationPipe[2] = {-1, -1};
 
-// The GUI thread runs the program's event loop (Application::run); GUI
-// thread only. SessionEnd keeps the same for the other threads.
-bool loopRunning = false;
-
 void onTerminationSignal(int)
 {
     SessionEnd::setAsked(true);
@@ -94,7 +90,7 @@ Application::Application(int& argc, char** argv)
         [[maybe_unused]] const ssize_t got = ::read(terminationPipe[1], &byte, 1);
         // Before the loop runs (the splash runs the events once), the
         // start-up takes the request in itself: Qt's quit would be lost.
-        if (!loopRunning)
+        if (!SessionEnd::isLoopRunning())
             return;
         SessionEnd::setAsked(false);
         // The session ending is the user's close of the program's window:
@@ -116,11 +112,9 @@ int Application::run()
         return 0;
     SessionEnd::setAsked(false);
     m_starting.reset();
-    loopRunning = true;
     SessionEnd::setLoopRunning(true);
     const int result = exec();
     SessionEnd::setLoopRunning(false);
-    loopRunning = false;
     return result;
 }
 
