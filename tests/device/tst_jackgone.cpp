@@ -5,7 +5,9 @@
 // close and fail to open again without a crash, whether that happens at
 // once or once the device has heard; and a server started later is taken up
 // by the next connect, as MIDI Setup and Autoconnect make one. A device
-// with no port open on the server hears of its end too.
+// with no port open on the server hears of its end too. Asking why there is
+// no MIDI opens no client: a server that comes back is taken up by the next
+// connect only.
 #include "JackServer.h"
 #include "MidiSystems.h"
 #include "RequiredPart.h"
@@ -98,6 +100,41 @@ private slots:
         // A server started since is taken up by the next connect.
         REQUIRE_PART(goneServer().start(&error),
                      QStringLiteral("no JACK server for this test: %1").arg(error));
+        SimConsole sim;
+        startOn(sim, device);
+        device.disconnect();
+    }
+
+    // The status bar and the windows' box ask why there is no MIDI on the
+    // GUI thread, at any moment; a JACK client opened to find out may wait
+    // seconds on a server that is ending, with that thread stopped and
+    // holding what the backend's threads need. So the question is answered
+    // from what the process knows: after the server's end it says that
+    // there is none, opens nothing on a server that started since, and
+    // leaves that to the next connect.
+    void problemOpensNoClient()
+    {
+        Vesk device;
+        device.setDelay(10);
+        device.midiIn()->setName(QStringLiteral("dsim-out:out"));
+        device.midiOut()->setName(QStringLiteral("dsim-in:in"));
+        QString error;
+        REQUIRE_PART(goneServer().start(&error),
+                     QStringLiteral("no JACK server for this test: %1").arg(error));
+        {
+            SimConsole sim;
+            startOn(sim, device);
+            if (QTest::currentTestFailed())
+                return;
+            goneServer().kill();
+            QTRY_VERIFY_WITH_TIMEOUT(!device.isConnected(), GoneWaitMs);
+        }
+        REQUIRE_PART(goneServer().start(&error),
+                     QStringLiteral("no JACK server for this test: %1").arg(error));
+        // As the window asks it, more than once.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(currentMidiSystemProblem().brief, QStringLiteral("no JACK server is running"));
+        QVERIFY2(!JackServer::hasClient(QStringLiteral("ORVANE")), "the question opened a client");
         SimConsole sim;
         startOn(sim, device);
         device.disconnect();
