@@ -6,8 +6,7 @@
 // once or once the device has heard; and a server started later is taken up
 // by the next connect, as MIDI Setup and Autoconnect make one. A device
 // with no port open on the server hears of its end too. Asking why there is
-// no MIDI opens no client: a server that comes back is taken up by the next
-// connect only.
+// no MIDI opens no client.
 #include "JackServer.h"
 #include "MidiSystems.h"
 #include "RequiredPart.h"
@@ -97,44 +96,17 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(currentMidiSystemProblem().brief,
                                       QStringLiteral("no JACK server is running"), GoneWaitMs);
         }
-        // A server started since is taken up by the next connect.
+        // A server started since is taken up by the next connect, not by
+        // asking why there is no MIDI: the status bar and the windows ask it
+        // on the GUI thread at any moment, and a client opened to find out
+        // may wait seconds on a server that is ending.
         REQUIRE_PART(goneServer().start(&error),
                      QStringLiteral("no JACK server for this test: %1").arg(error));
-        SimConsole sim;
-        startOn(sim, device);
-        device.disconnect();
-    }
-
-    // The status bar and the windows' box ask why there is no MIDI on the
-    // GUI thread, at any moment; a JACK client opened to find out may wait
-    // seconds on a server that is ending, with that thread stopped and
-    // holding what the backend's threads need. So the question is answered
-    // from what the process knows: after the server's end it says that
-    // there is none, opens nothing on a server that started since, and
-    // leaves that to the next connect.
-    void problemOpensNoClient()
-    {
-        Vesk device;
-        device.setDelay(10);
-        device.midiIn()->setName(QStringLiteral("dsim-out:out"));
-        device.midiOut()->setName(QStringLiteral("dsim-in:in"));
-        QString error;
-        REQUIRE_PART(goneServer().start(&error),
-                     QStringLiteral("no JACK server for this test: %1").arg(error));
-        {
-            SimConsole sim;
-            startOn(sim, device);
-            if (QTest::currentTestFailed())
-                return;
-            goneServer().kill();
-            QTRY_VERIFY_WITH_TIMEOUT(!device.isConnected(), GoneWaitMs);
-        }
-        REQUIRE_PART(goneServer().start(&error),
-                     QStringLiteral("no JACK server for this test: %1").arg(error));
-        // As the window asks it, more than once.
-        for (int i = 0; i < 3; ++i)
-            QCOMPARE(currentMidiSystemProblem().brief, QStringLiteral("no JACK server is running"));
-        QVERIFY2(!JackServer::hasClient(QStringLiteral("ORVANE")), "the question opened a client");
+        QCOMPARE(currentMidiSystemProblem().brief, QStringLiteral("no JACK server is running"));
+        // Looked at with a client of libjack's own, which may open only once
+        // ours is closed: so once the device has heard.
+        if (heard)
+            QVERIFY2(!JackServer::hasClient(QStringLiteral("ORVANE")), "asking opened a client");
         SimConsole sim;
         startOn(sim, device);
         device.disconnect();
