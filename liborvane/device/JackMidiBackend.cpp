@@ -136,10 +136,14 @@ struct JackLink
     // Runs call(jack) under mutex while the client is open and its server
     // there; false, without calling, otherwise. The server may still go away
     // during the call: libjack then fails it, and frees nothing meanwhile
-    // (no client opens while a call runs).
+    // (no client opens while a call runs). A client whose server went away
+    // is answered before the lock: an open of another client holds it while
+    // libjack opens, which may wait on a server that is ending.
     template <typename Call>
     bool with(Call&& call)
     {
+        if (gone)
+            return false;
         std::lock_guard lock(mutex);
         if (!jack || gone)
             return false;
@@ -831,14 +835,23 @@ QString JackMidiBackend::apiName() const
 
 std::shared_ptr<JackClient> JackMidiBackend::client()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_client && m_client->alive())
-        return m_client;
+    std::lock_guard opening(m_openMutex);
+    std::shared_ptr<JackClient> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_client && m_client->alive())
+            return m_client;
+        dropped = std::move(m_client);
+    }
     // A client whose server went away stays with the ports still open on it,
-    // which only forget theirs; the new client's open closes it first.
-    m_client.reset();
-    m_client = JackClient::open();
-    return m_client;
+    // which only forget theirs; the new client's open closes it first. The
+    // last hold on it goes here, outside m_mutex: its end waits for its
+    // thread.
+    dropped.reset();
+    std::shared_ptr<JackClient> made = JackClient::open();
+    std::lock_guard lock(m_mutex);
+    m_client = made;
+    return made;
 }
 
 int JackMidiBackend::maxMessageSize() const
@@ -850,6 +863,12 @@ int JackMidiBackend::maxMessageSize() const
 int JackMidiBackend::createClient()
 {
     return client() ? MidiStatusOk : MidiStatusClientFailed;
+}
+
+int JackMidiBackend::clientState() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_client && m_client->alive() ? MidiStatusOk : MidiStatusClientFailed;
 }
 
 QList<MidiEndpoint> JackMidiBackend::endpoints(MidiEndpointKind kind)

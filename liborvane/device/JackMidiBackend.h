@@ -36,6 +36,11 @@
 //
 // Threads: everything public runs on any thread but JACK's; receivers, and
 // the watches reportMidiSystemLost runs, are called on "jack-midi-in" only.
+// JACK's threads take no lock of ours; "jack-midi-in" takes the registry's to
+// close its client before it tells the process. A call of libjack's may
+// wait on a server that is ending, so the one question the GUI thread asks
+// at any moment, clientState, waits on no lock that is held across one:
+// only making a client or a port (the rescans, connecting) may wait so.
 // Nothing here throws.
 #pragma once
 
@@ -101,6 +106,8 @@ public:
 
     QString apiName() const override;
     int createClient() override;
+    // From the client as it stands: never opens one.
+    int clientState() const override;
     QList<MidiEndpoint> endpoints(MidiEndpointKind kind) override;
     int maxMessageSize() const override;
     int openOutput(int index, const QString& endpointName, const QString& portName,
@@ -114,6 +121,12 @@ private:
     // when no server answers.
     std::shared_ptr<JackClient> client();
 
-    mutable std::mutex m_mutex;           // guards m_client
+    // Held by client() while it lets an old client go and opens a new one,
+    // which may wait on a server that is ending: one open at a time. The
+    // status questions (clientState, maxMessageSize) never take it.
+    std::mutex m_openMutex;
+    // Guards m_client; held only to read or replace it, never across a call
+    // of libjack's nor the end of a client.
+    mutable std::mutex m_mutex;
     std::shared_ptr<JackClient> m_client; // shared with the open ports, which outlive the backend
 };

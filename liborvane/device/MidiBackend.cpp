@@ -10,6 +10,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,36 +32,54 @@ std::unique_ptr<MidiBackend> makeBackend(MidiSystem system)
 }
 
 // The process's MIDI: the system in use and every backend made so far.
+//
+// Asking the system (a probe, a client made) may wait on it: a JACK server
+// that is ending answers late, and libjack's own threads are busy with its
+// end. So that a status question on the GUI thread never waits behind that,
+// the choice is kept under a lock of its own, held only to read or replace
+// it, and the rescans, which do ask, are kept one at a time by another.
 class ProcessMidi
 {
 public:
-    ProcessMidi() : m_choice(choose(true)) { use(makeBackend(m_choice.system)); }
+    ProcessMidi() : m_choice(choose(true))
+    {
+        use(makeBackend(m_choice.system));
+        // Tried once at the start, so that the state is known before anyone
+        // asks it: the first window says at once when a system named by the
+        // environment does not open.
+        if (m_choice.system != MidiSystem::None)
+            m_current.load()->createClient();
+    }
 
     MidiBackend* backend() const { return m_current.load(); }
 
     void rescan()
     {
-        std::lock_guard lock(m_mutex);
-        if (m_choice.named)
+        std::lock_guard rescanning(m_rescanMutex);
+        const auto [now, inUse] = current();
+        if (now.named)
             return;
-        if (m_choice.system != MidiSystem::None && m_current.load()->createClient() == MidiStatusOk)
+        if (now.system != MidiSystem::None && inUse->createClient() == MidiStatusOk)
             return;
         const MidiSystemChoice choice = choose(false);
         // Nothing better turned up: the backend in use stays, and a system
         // that is only down for the moment (a JACK server restarting) is
         // opened by it again once it is back.
-        if (choice.system == MidiSystem::None || choice.system == m_choice.system)
+        if (choice.system == MidiSystem::None || choice.system == now.system)
             return;
+        std::unique_ptr<MidiBackend> made = makeBackend(choice.system);
+        made->createClient();
+        std::lock_guard lock(m_mutex);
         m_choice = choice;
-        use(makeBackend(m_choice.system));
+        use(std::move(made));
     }
 
     MidiSystemProblem problem() const
     {
-        std::lock_guard lock(m_mutex);
-        if (m_choice.system != MidiSystem::None && m_current.load()->createClient() == MidiStatusOk)
+        const auto [now, inUse] = current();
+        if (now.system != MidiSystem::None && inUse->clientState() == MidiStatusOk)
             return {};
-        return midiSystemProblem(m_choice.system, m_choice.named);
+        return midiSystemProblem(now.system, now.named);
     }
 
 private:
@@ -77,6 +96,13 @@ private:
         return choice;
     }
 
+    // The choice and its backend, as one.
+    std::pair<MidiSystemChoice, MidiBackend*> current() const
+    {
+        std::lock_guard lock(m_mutex);
+        return {m_choice, m_current.load()};
+    }
+
     // The caller holds m_mutex, or is the constructor.
     void use(std::unique_ptr<MidiBackend> backend)
     {
@@ -84,8 +110,13 @@ private:
         m_backends.push_back(std::move(backend));
     }
 
-    mutable std::mutex m_mutex; // guards m_choice and m_backends; taken by rescan and problem
-    MidiSystemChoice m_choice;  // the system in use; None while the empty bus stands in
+    // Held by rescan while it asks the systems and makes clients: one rescan
+    // at a time. Nothing else takes it.
+    std::mutex m_rescanMutex;
+    // Guards m_choice and m_backends; held only to read or replace them,
+    // never while a system is asked.
+    mutable std::mutex m_mutex;
+    MidiSystemChoice m_choice; // the system in use; None while the empty bus stands in
     // Every backend made, kept until the process ends: ports opened on one
     // that was replaced still send and receive through it.
     std::vector<std::unique_ptr<MidiBackend>> m_backends;
@@ -115,6 +146,11 @@ void rescanMidiSystems()
 MidiSystemProblem currentMidiSystemProblem()
 {
     return processMidi().problem();
+}
+
+bool midiSystemDown()
+{
+    return !currentMidiSystemProblem().isEmpty();
 }
 
 namespace {

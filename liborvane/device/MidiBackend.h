@@ -94,8 +94,15 @@ public:
     virtual QString apiName() const = 0;
 
     // Makes the backend's client once; a failure is tried again on the next
-    // call. A status code.
+    // call. A status code. It may wait on the system (a JACK server that is
+    // ending): the explicit rescans call it, never a status question.
     virtual int createClient() = 0;
+    // Whether the backend's client stands, from what the backend knows
+    // already: MidiStatusOk while it is made and its system there,
+    // MidiStatusClientFailed while none is (none made yet, the last try
+    // failed, or its system went away). Makes nothing and waits on nothing
+    // the system does, so the GUI thread may ask it at any moment.
+    virtual int clientState() const = 0;
 
     // The current sources or destinations in the system's order. Our own
     // ports never appear here.
@@ -133,9 +140,18 @@ MidiBackend* midiBackend();
 // open on the backend before stay on it. Port discovery calls it, so the MIDI
 // set-up, connecting and auto-connection all find a new system.
 void rescanMidiSystems();
-// Why the process's MIDI cannot work now (its system does not open, or none
-// was found); empty while its system opens.
+// Why the process's MIDI cannot work now (its system did not open at the
+// last try, went away since, or none was found); empty while its system
+// stands. Answered from what the backend knows (clientState): it opens
+// nothing, so the status bar and the message boxes may ask it on the GUI
+// thread while the system is ending. The rescans above find out anew.
 MidiSystemProblem currentMidiSystemProblem();
+// Whether that problem is not empty. Work with the instrument that fails
+// meanwhile (a job's request, a read, a store) failed for it, and ends
+// without a box of its own: the windows say why in theirs, once
+// (MidiClient::reportMidiSystem), and a second box would blame a time-out
+// or a port. Any thread, at once.
+bool midiSystemDown();
 
 // Watches for the end of the MIDI system under the process's ports (a JACK
 // server that went away), whether ports were open on it or not: every port

@@ -40,6 +40,9 @@ void MidiClient::PostConnect()
     // While not connected, a change of the reason (the MIDI system went, or
     // one appeared) is news to the window as well.
     const QString problem = state ? QString() : currentMidiSystemProblem().text;
+    // The system stands: its next end is news to the user again.
+    if (problem.isEmpty())
+        problemShown = false;
     if (state == connected && problem == reportedProblem)
         return;
     connected = state;

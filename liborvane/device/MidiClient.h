@@ -63,7 +63,10 @@ public:
     // and while not connected, why the MIDI system cannot be used.
     QString connectionText() const;
     // GUI thread, window shown: the first time this client finds the MIDI
-    // system unusable, says so in a message box through the prompts in force.
+    // system unusable, says so in a message box through the prompts in force;
+    // again only once the system has stood in between (a JACK server that
+    // went, came back and went again). A job or a read that fails because
+    // the system went away leaves its own box out: this one says why.
     void reportMidiSystem();
 
     void addPanel(Panel* panel);
@@ -99,7 +102,8 @@ protected:
     bool connected;
     // The MIDI system's problem last reported with the state; same thread.
     QString reportedProblem;
-    // The message box about the MIDI system was shown. GUI thread.
+    // The message box about the MIDI system was shown since the system last
+    // stood (PostConnect clears it then). GUI thread.
     bool problemShown = false;
     MidiClient_Proxy proxy;
     QWidget* window;

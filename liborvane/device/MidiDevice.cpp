@@ -53,11 +53,10 @@ MidiDevice::MidiDevice(const QString& name, int delay)
     // with it: the windows say that there is none now, as at a start without
     // one. The ports stay as they are (a job that runs may be using them,
     // and its sends fail) until the next connect opens them again, on a
-    // server started since. On the backend's thread: the notice is queued.
-    m_systemWatch = addMidiSystemWatch([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { setConnected(false); }, Qt::QueuedConnection);
-    });
+    // server started since. On the backend's thread: the device is no longer
+    // connected from this moment, so that a read or a job that fails now
+    // knows why; the windows' notice is queued (setConnected).
+    m_systemWatch = addMidiSystemWatch([this] { setConnected(false); });
 
     for (int i = 0; i < 16; ++i)
         m_parts.addPart();

@@ -246,6 +246,7 @@ int RtMidiBackend::createClient()
         m_listIn = std::move(in);
         m_listOut = std::move(out);
         m_current = fromRtApi(chosen);
+        m_made = true;
     } catch (const std::exception& e) {
         qWarning("MIDI: cannot open the MIDI system: %s", e.what());
         m_listIn.reset();
@@ -253,6 +254,11 @@ int RtMidiBackend::createClient()
         return MidiStatusClientFailed;
     }
     return MidiStatusOk;
+}
+
+int RtMidiBackend::clientState() const
+{
+    return m_made.load() ? MidiStatusOk : MidiStatusClientFailed;
 }
 
 QList<MidiEndpoint> RtMidiBackend::endpoints(MidiEndpointKind kind)

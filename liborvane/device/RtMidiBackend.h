@@ -10,6 +10,7 @@
 
 #include "MidiBackend.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -41,6 +42,7 @@ public:
 
     QString apiName() const override;
     int createClient() override;
+    int clientState() const override;
     QList<MidiEndpoint> endpoints(MidiEndpointKind kind) override;
     QString normalizedName(const QString& name) const override;
     // On JACK, RtMidi queues what it sends in 16 KiB per port, each message
@@ -65,4 +67,7 @@ private:
     std::unique_ptr<RtMidiIn> m_listIn;
     std::unique_ptr<RtMidiOut> m_listOut;
     Api m_current; // the API the listing objects run on; m_requested until they exist
+    // Set under m_mutex once the listing objects exist; read without it, so
+    // that a status question never waits on a client being made.
+    std::atomic<bool> m_made{false};
 };

@@ -495,6 +495,12 @@ int VirtualMidiBus::createClient()
     return d->clientFailure;
 }
 
+int VirtualMidiBus::clientState() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->clientFailure;
+}
+
 QList<MidiEndpoint> VirtualMidiBus::endpoints(MidiEndpointKind kind)
 {
     std::lock_guard lock(d->mutex);

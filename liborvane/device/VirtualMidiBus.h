@@ -98,6 +98,7 @@ public:
     // MidiBackend
     QString apiName() const override;
     int createClient() override;
+    int clientState() const override;
     QList<MidiEndpoint> endpoints(MidiEndpointKind kind) override;
     int maxMessageSize() const override;
     int openOutput(int index, const QString& endpointName, const QString& portName,

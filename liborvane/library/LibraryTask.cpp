@@ -1,6 +1,7 @@
 #include "LibraryTask.h"
 
 #include "Library.h"
+#include "MidiBackend.h"
 #include "MidiDevice.h"
 #include "MidiParam.h"
 #include "Sysex.h"
@@ -237,9 +238,17 @@ void LibraryTask::failReceive(const QString& what, const QString& reason)
     // Only one request may wait on the instrument at a time; another one
     // (a second receive, the search for the instrument) held it.
     if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)
-        abort(TransferFailure(ReceiveRefusedText, what, MidiDevice::refusedReason()));
+        fail(TransferFailure(ReceiveRefusedText, what, MidiDevice::refusedReason()));
     else
-        abort(TransferFailure(ReceiveTimeout, what, reason));
+        fail(TransferFailure(ReceiveTimeout, what, reason));
+}
+
+void LibraryTask::fail(const QString& text)
+{
+    // The MIDI system that went away under the job says so in the window's
+    // own box: the job ends failed without a second one, which would blame
+    // the instrument's silence or the port.
+    abort(midiSystemDown() ? QString() : text);
 }
 
 void LibraryTask::handOver(const Target& target, PatchDump* dump)
@@ -266,7 +275,7 @@ bool LibraryTask::transmit(const TransmitItem& item)
     if (!refusal.isEmpty()) {
         const QString what =
             editBuffer ? item.name : VarArgs::format(QStringLiteral("%s %s"), printPatch(item.patch), item.name);
-        abort(TransferFailure(TransmitFailedText, what, refusal));
+        fail(TransferFailure(TransmitFailedText, what, refusal));
         return false;
     }
     // Only a patch that went out renames its slot in the bank table.
@@ -282,7 +291,7 @@ bool LibraryTask::storeAll()
     const QString refusal = MidiDevice::sendRefusal();
     if (refusal.isEmpty())
         return true;
-    abort(TransferFailure(TransmitFailedText, QString(), refusal));
+    fail(TransferFailure(TransmitFailedText, QString(), refusal));
     return false;
 }
 

@@ -23,7 +23,10 @@
 // receive ends with "Receive refused" and the advice to try again later. A transmission whose
 // message the MIDI output does not take ends with "Transmit failed!", the
 // patch and the port's reason. A cancelled or failed transmission sends no
-// store-all message. Nothing here throws.
+// store-all message. A job that fails while the MIDI system is down (a JACK
+// server that went away under it) ends failed without an end text: the
+// window's box about the system is the one that says why. Nothing here
+// throws.
 #pragma once
 
 #include "MidiDevice.h"
@@ -171,6 +174,9 @@ protected:
     // Worker: "Receive timeout!" with what failed and why; "Receive refused"
     // when the request just made was refused for another waiting one.
     void failReceive(const QString& what, const QString& reason);
+    // Worker: aborts the job with text, or with no text at all while the
+    // MIDI system is down (midiSystemDown): the job fails all the same.
+    void fail(const QString& text);
 
     // "bank:001 (A01)" of a patch as the device prints it.
     QString printPatch(Patch patch) const;

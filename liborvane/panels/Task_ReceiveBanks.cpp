@@ -1,6 +1,7 @@
 #include "Task_ReceiveBanks.h"
 
 #include "BulkDump.h"
+#include "MidiBackend.h"
 #include "MidiClient.h"
 #include "MidiDevice.h"
 #include "PatchDump.h"
@@ -52,8 +53,10 @@ void Task_ReceiveBanks::onWindowGone()
 void Task_ReceiveBanks::fail(Outcome outcome, const QString& text)
 {
     m_outcome.store(outcome);
+    // A MIDI system that went away under the job says so in the window's
+    // own box: the job ends failed without a second one.
     if (!text.isEmpty())
-        abort(text);
+        abort(midiSystemDown() ? QString() : text);
 }
 
 void Task_ReceiveBanks::run()

@@ -5,7 +5,8 @@
 // close and fail to open again without a crash, whether that happens at
 // once or once the device has heard; and a server started later is taken up
 // by the next connect, as MIDI Setup and Autoconnect make one. A device
-// with no port open on the server hears of its end too.
+// with no port open on the server hears of its end too. Asking why there is
+// no MIDI opens no client.
 #include "JackServer.h"
 #include "MidiSystems.h"
 #include "RequiredPart.h"
@@ -95,9 +96,17 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(currentMidiSystemProblem().brief,
                                       QStringLiteral("no JACK server is running"), GoneWaitMs);
         }
-        // A server started since is taken up by the next connect.
+        // A server started since is taken up by the next connect, not by
+        // asking why there is no MIDI: the status bar and the windows ask it
+        // on the GUI thread at any moment, and a client opened to find out
+        // may wait seconds on a server that is ending.
         REQUIRE_PART(goneServer().start(&error),
                      QStringLiteral("no JACK server for this test: %1").arg(error));
+        QCOMPARE(currentMidiSystemProblem().brief, QStringLiteral("no JACK server is running"));
+        // Looked at with a client of libjack's own, which may open only once
+        // ours is closed: so once the device has heard.
+        if (heard)
+            QVERIFY2(!JackServer::hasClient(QStringLiteral("ORVANE")), "asking opened a client");
         SimConsole sim;
         startOn(sim, device);
         device.disconnect();

@@ -3,7 +3,9 @@
 // instrument, once it has settled, during a read that waits on the
 // instrument, and as it ends on the desktop's SIGTERM. It never crashes:
 // it says that there is no JACK server, as a start without one does, and
-// ends cleanly on SIGTERM afterwards.
+// ends cleanly on SIGTERM afterwards. The read ends with that one box: no
+// question whether to switch the instrument's mode, no read that falls
+// back.
 #include "JackGone.h"
 #include "JackServer.h"
 #include "ProgramDesk.h"
@@ -32,7 +34,7 @@ private slots:
         QTest::newRow("as its JACK client opens") << int(JackGoneCase::ClientOpen);
         QTest::newRow("while it looks for the instrument") << int(JackGoneCase::Polling);
         QTest::newRow("once settled") << int(JackGoneCase::Settled);
-        QTest::newRow("during Receive") << int(JackGoneCase::Reading);
+        QTest::newRow("during Receive") << int(JackGoneCase::Working);
         QTest::newRow("as it ends") << int(JackGoneCase::Ending);
     }
 
@@ -47,6 +49,9 @@ private slots:
         c.instrument = {"mode 0", "patch 0 0 0"};
         c.startRead = "F0 43 20 7F 00";
         c.moment = JackGoneCase::Moment(moment);
+        // Receive (F5) reads the edit buffer.
+        c.workKeys = QKeySequence(Qt::Key_F5);
+        c.workTitle = QStringLiteral("Receive");
         CheckJackGone(desk, server, c);
     }
 };

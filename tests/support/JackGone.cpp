@@ -53,8 +53,8 @@ const char* momentName(JackGoneCase::Moment moment)
         return "while it looked for the instrument";
     case JackGoneCase::Settled:
         return "once it had settled";
-    case JackGoneCase::Reading:
-        return "during a read";
+    case JackGoneCase::Working:
+        return "while its work waited on the instrument";
     case JackGoneCase::Ending:
         return "as it ended";
     }
@@ -121,7 +121,7 @@ void CheckJackGone(ProgramDesk& desk, JackServer& server, const JackGoneCase& c)
                  qPrintable(QStringLiteral("the program asks nothing: ") + said()));
         break;
     case JackGoneCase::Settled:
-    case JackGoneCase::Reading:
+    case JackGoneCase::Working:
     case JackGoneCase::Ending:
         main = desk.waitForWindow(process, c.title, true);
         QVERIFY2(main.id, qPrintable(said()));
@@ -131,13 +131,18 @@ void CheckJackGone(ProgramDesk& desk, JackServer& server, const JackGoneCase& c)
         QVERIFY2(desk.settled(sim, process), qPrintable(desk.windowsOf(process)));
         break;
     }
-    if (c.moment == JackGoneCase::Reading) {
+    if (c.moment == JackGoneCase::Working) {
         QVERIFY(sim.command("fault bulk drop"));
         const qint64 typedAt = MonotonicMs();
-        QVERIFY(desk.desk().type(main.id, QKeySequence(Qt::Key_F5)));
-        QVERIFY2(desk.waitForWindow(process, QStringLiteral("Receive")).id,
-                 qPrintable(desk.windowsOf(process)));
-        QVERIFY2(waitUntilSent(sim, process, typedAt, c.startRead), "the read asks nothing");
+        QVERIFY(desk.desk().type(main.id, c.workKeys));
+        quint32 dialog = 0;
+        if (!c.workDialog.isEmpty()) {
+            dialog = desk.waitForWindow(process, c.workDialog).id;
+            QVERIFY2(dialog, qPrintable(desk.windowsOf(process)));
+            QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
+        }
+        QVERIFY2(desk.waitForWindow(process, c.workTitle, false, dialog).id, qPrintable(desk.windowsOf(process)));
+        QVERIFY2(waitUntilSent(sim, process, typedAt, c.workRequest), "the work asks nothing");
     }
     QVERIFY2(process.state() == QProcess::Running, qPrintable(said()));
 
@@ -156,6 +161,16 @@ void CheckJackGone(ProgramDesk& desk, JackServer& server, const JackGoneCase& c)
             qPrintable(QStringLiteral("no word of the server's end %1: %2\n%3")
                            .arg(QLatin1String(momentName(c.moment)), desk.windowsOf(process), said())));
         toldMs = MonotonicMs() - killedAt;
+        if (c.moment == JackGoneCase::Working) {
+            // That box is the one word of it: once answered, the work ends
+            // without a box of its own (its time-out, a port that took
+            // nothing), no question about the instrument's mode follows and
+            // no read falls back; the program rests with its main window.
+            QVERIFY(desk.desk().type(messageBox(desk, process, c.title).id, QKeySequence(Qt::Key_Return)));
+            QVERIFY2(desk.settled(sim, process),
+                     qPrintable(QStringLiteral("after the box about the server's end: %1\n%2")
+                                    .arg(desk.windowsOf(process), said())));
+        }
         terminatedAt = MonotonicMs();
         process.terminate();
     }

@@ -2,7 +2,11 @@
 // of the server ends it (SIGKILL), at a moment of its start or of its run
 // reached by an event of its own. The program must not crash: it says in a
 // message box that there is no JACK server, as at a start without one, and
-// ends cleanly on the desktop's SIGTERM afterwards.
+// ends cleanly on the desktop's SIGTERM afterwards. Work that waited on the
+// instrument then (a read, a Receive All) ends with that one box: once it is
+// answered, the program comes to rest with its main window alone, with no
+// box of the work's own, no question about the instrument's mode and no
+// read that falls back.
 //
 // Test thread only.
 #pragma once
@@ -31,10 +35,19 @@ struct JackGoneCase
         ClientOpen, // the program's JACK client shows on the server: it is connecting
         Polling,    // its identity request reached the instrument, which does not answer
         Settled,    // it found the instrument and rests
-        Reading,    // a read of the edit buffer (F5) waits on an instrument that does not answer
+        Working,    // the work below waits on an instrument that does not answer
         Ending      // right after the SIGTERM, as the program ends
     };
     Moment moment = Settled;
+
+    // The work of the Working moment: the keys typed into the main window
+    // once the program has settled, the dialog they open (answered with
+    // Return; "" for none), the title of the work's progress window, and how
+    // the request begins that the work then waits on.
+    QKeySequence workKeys;
+    QString workDialog;
+    QString workTitle;
+    QByteArray workRequest = "F0 43 20 7F 00";
 };
 
 // With server just started by the caller (it has pointed this process's

@@ -23,6 +23,7 @@
 #include "FileOpener.h"
 #include "Library.h"
 #include "LibraryTask.h"
+#include "MidiBackend.h"
 #include "PatchDump.h"
 #include "PatchList.h"
 #include "Paths.h"
@@ -165,7 +166,9 @@ void Task_TransmitUserPatches::run()
         MidiDevice::clearSendRefusal();
         m_device->patchTransmit(item.patch, item.dump.get(), false);
         if (const QString refusal = MidiDevice::sendRefusal(); !refusal.isEmpty()) {
-            abort(TransferFailure(TransmitFailedText, item.progress, refusal));
+            // A MIDI system that went away under the job says so in the
+            // window's own box: the job ends failed without a second one.
+            abort(midiSystemDown() ? QString() : TransferFailure(TransmitFailedText, item.progress, refusal));
             return;
         }
         ++m_sent;
@@ -176,7 +179,7 @@ void Task_TransmitUserPatches::run()
     MidiDevice::clearSendRefusal();
     m_device->storeAllPatches();
     if (const QString refusal = MidiDevice::sendRefusal(); !refusal.isEmpty())
-        abort(TransferFailure(TransmitFailedText, QString(), refusal));
+        abort(midiSystemDown() ? QString() : TransferFailure(TransmitFailedText, QString(), refusal));
 }
 
 void Task_TransmitUserPatches::finished()
@@ -481,7 +484,10 @@ bool VeskMix::saveFile(const QString& path)
         if (refusal == SaveCanceled)
             return false; // the user's own choice: nothing written, nothing to say
         if (!refusal.isEmpty()) {
-            error(this, EditorWire::saveRefusal(refusal));
+            // A MIDI system that went away under the save says so in its
+            // own box.
+            if (!midiSystemDown())
+                error(this, EditorWire::saveRefusal(refusal));
             return false;
         }
         bool written = false;

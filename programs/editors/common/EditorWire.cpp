@@ -10,6 +10,7 @@
 #include "BulkDump.h"
 #include "DeviceBank.h"
 #include "Launcher.h"
+#include "MidiBackend.h"
 #include "MidiEdit.h"
 #include "MidiEditorWindow.h"
 #include "MidiPatchEdit.h"
@@ -116,9 +117,10 @@ EditorWire::ReadEnd EditorWire::readEditBuffer()
     BulkDump dump;
     bool received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
     if (!received) {
-        // Cancelled while it waited: no question, no mode switch, no second
-        // request.
-        if (op.canceled())
+        // Cancelled while it waited, or the device lost its connection (its
+        // MIDI system went away, which the window's own box says): no
+        // question, no mode switch, no second request.
+        if (op.canceled() || !deviceConnected())
             return ReadEnd::Over;
         // The question is the user's only window meanwhile: Escape answers it.
         op.progress().hide();
@@ -130,7 +132,8 @@ EditorWire::ReadEnd EditorWire::readEditBuffer()
         if (op.canceled())
             return ReadEnd::Over;
         received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
-        if (!received && op.canceled())
+        // Nor a fall-back read on a device that is no longer connected.
+        if (!received && (op.canceled() || !deviceConnected()))
             return ReadEnd::Over;
         // The fall-back's own read shows its own progress.
         if (!received && m_traits.fallbackBank)
@@ -147,6 +150,11 @@ EditorWire::ReadEnd EditorWire::readEditBuffer()
             m_window->OnSysex(message, SourceDev);
     }
     return m_rereadPanel ? ReadEnd::Reread : ReadEnd::Over;
+}
+
+bool EditorWire::deviceConnected() const
+{
+    return device()->isConnected() && !midiSystemDown();
 }
 
 void EditorWire::fallBack()
@@ -419,7 +427,10 @@ void EditorWire::saveToFile()
     if (canceled)
         return;
     if (!received) {
-        error(m_window, saveRefusal(device()->transferError()));
+        // A MIDI system that went away under the read says so in its own
+        // box.
+        if (!midiSystemDown())
+            error(m_window, saveRefusal(device()->transferError()));
         return;
     }
     // Written whole or not at all: an old file stays as it was.
@@ -493,6 +504,10 @@ bool EditorWire::storeTo(Patch target, const QString& where)
         // Nothing is stored from an edit buffer that did not come whole; the
         // user learns that the store did not happen.
         if (!received) {
+            // A MIDI system that went away under the read says so in its
+            // own box.
+            if (midiSystemDown())
+                return false;
             // Refused at once (another request held the instrument) is no
             // time-out: the instrument was never asked.
             if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)

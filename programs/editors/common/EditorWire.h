@@ -180,6 +180,12 @@ private:
         FallBack
     };
     ReadEnd readEditBuffer();
+    // Whether the device is connected and its MIDI system still there: a
+    // JACK server that has just ended is known to the system at once, to
+    // the device a moment later. A read that failed on a device not
+    // connected asks no mode question, shows no mode chooser and falls back
+    // to nothing.
+    bool deviceConnected() const;
     // The edit buffer, under op's progress and wait cursor (wait: whether
     // to show that cursor); false when it did not come whole or the user
     // cancelled.

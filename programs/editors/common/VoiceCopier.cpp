@@ -3,6 +3,7 @@
 #include "BulkDump.h"
 #include "EditorWindow.h"
 #include "EditorWire.h"
+#include "MidiBackend.h"
 #include "ProgressDlg.h"
 #include "Vesk.h"
 #include "VoiceCopierDlg.h"
@@ -26,6 +27,14 @@ QString failure()
     if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)
         return MidiDevice::refusedText() + QStringLiteral("\n\n") + MidiDevice::refusedReason();
     return QString::fromLatin1(TimeOut);
+}
+
+// Ends the copy with that reason; a MIDI system that went away under the
+// request says so in the window's own box instead.
+void fail(ProgressDlg& progress)
+{
+    if (!midiSystemDown())
+        progress.abort(failure());
 }
 
 // Asks for the voice, unless the user has cancelled; true when it came
@@ -55,7 +64,7 @@ bool copy(ProgressDlg& progress, Vesk& device, VoiceCopierInfo& info, int kind)
         if (progress.wasCanceled())
             return false;
         if (!kept) {
-            progress.abort(failure());
+            fail(progress);
             return false;
         }
         // The instrument hands out a voice in Voice mode. A Cancel while it
@@ -79,7 +88,7 @@ bool copy(ProgressDlg& progress, Vesk& device, VoiceCopierInfo& info, int kind)
     if (progress.wasCanceled())
         return false;
     if (!received) {
-        progress.abort(failure());
+        fail(progress);
         return performance;
     }
     progress.step();
