@@ -145,19 +145,37 @@ QStringList runFileDialog(QWidget* parent, const QString& filter, const QString&
 
 void FitTitle(QWidget* window)
 {
-    const int least = TitleBarWidth(window->windowTitle(), window);
-    if (window->width() >= least)
-        return;
-    // A wider box may wrap its text into fewer lines.
+    // The size comes from the box's own limits and content, never from its
+    // geometry: that is the size the window system last reported, and for a
+    // moment after the box shows it may still be the size the window was
+    // made with (100x30 for a box with a parent), a report the window
+    // manager sends late. A height read then would stay for good.
     QLayout* layout = window->layout();
-    int height = window->height();
-    if (layout && layout->hasHeightForWidth())
-        height = qMax(layout->totalHeightForWidth(least), layout->totalMinimumSize().height());
-    // A message box fixes its size to its content when it shows.
-    if (window->minimumSize() == window->maximumSize())
-        window->setFixedSize(least, height);
-    else
-        window->resize(least, height);
+    int width = qMax(TitleBarWidth(window->windowTitle(), window), window->minimumWidth());
+    int height = window->minimumHeight();
+    if (layout) {
+        const QSize least = layout->totalMinimumSize();
+        width = qMax(width, least.width());
+        // A wider box may wrap its text into fewer lines.
+        height = least.height();
+        if (layout->hasHeightForWidth())
+            height = qMax(height, layout->totalHeightForWidth(width));
+    }
+    if (window->minimumSize() == window->maximumSize()) {
+        // A message box fixes its size to its content whenever it lays
+        // itself out; it is then as wide as its title needs too. A box
+        // shrunk by such a late report gets its size back here, as the
+        // constraints alone do not resize it when they stay the same.
+        window->setFixedSize(width, height);
+        if (window->size() != QSize(width, height))
+            window->resize(width, height);
+        return;
+    }
+    // A box the user may resize: no narrower than its title, as tall as its
+    // content needs, and as large as the user made it.
+    window->setMinimumWidth(width);
+    if (window->width() < width || window->height() < height)
+        window->resize(qMax(window->width(), width), qMax(window->height(), height));
 }
 
 int TitleBarWidth(const QString& title, const QWidget* window)

@@ -276,9 +276,11 @@ int RunDialog(QDialog* dialog);
 // title bars' bold face with room for the frame's icon and buttons; at most
 // the width of the screen window shows on (the primary one for null).
 int TitleBarWidth(const QString& title, const QWidget* window = nullptr);
-// Widens a window just shown to what its title bar needs: Qt sizes a box by
-// its content alone, and a window manager then elides a title longer than a
-// short text ("Auto...nect" over "Connection failed").
+// Sizes a window just shown, or laid out again, to what its title bar needs
+// and what its content needs at that width: Qt sizes a box by its content
+// alone, and a window manager then elides a title longer than a short text
+// ("Auto...nect" over "Connection failed"). A box of fixed size stays fixed,
+// at exactly that size; another gets that size as its least.
 void FitTitle(QWidget* window);
 
 // A box (a QMessageBox, a QInputDialog) kept as wide as its title needs

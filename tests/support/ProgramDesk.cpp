@@ -197,18 +197,8 @@ bool ProgramDesk::start(QString* error)
 
 void ProgramDesk::prepare(QProcess& process, const QString& program, const QStringList& arguments) const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_server.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // Nothing of the windows is drawn with OpenGL; the display has none.
-    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    QProcessEnvironment env = m_server.programEnvironment();
     env.insert(QStringLiteral("ORVANE_MIDI_BACKEND"), QStringLiteral("jack"));
-    // The X keyboard library copies counted strings that end without a zero
-    // with strndup, which the sanitizer's strict string checks take for
-    // reads past their end.
-    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
     process.setProcessEnvironment(env);
     process.setProgram(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program);
     process.setArguments(arguments);

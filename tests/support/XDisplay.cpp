@@ -14,6 +14,20 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace {
+
+// Replies are the caller's to free.
+template <typename Reply>
+struct Owned
+{
+    Reply* reply;
+    ~Owned() { std::free(reply); }
+    Reply* operator->() const { return reply; }
+    explicit operator bool() const { return reply != nullptr; }
+};
+
+} // namespace
+
 // XServer
 
 XServer::~XServer()
@@ -71,23 +85,80 @@ bool XServer::start(QString* error, int timeoutMs)
 
 void XServer::stop()
 {
+    StopServerProcess(m_windowManager);
     StopServerProcess(m_pid);
     m_display.clear();
+}
+
+QProcessEnvironment XServer::programEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Nothing of the windows is drawn with OpenGL; the display has none.
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    // The X keyboard library copies counted strings that end without a zero
+    // with strndup, which the sanitizer's strict string checks take for
+    // reads past their end.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
+    return env;
+}
+
+bool XServer::startWindowManager(QString* error, int timeoutMs)
+{
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty()) {
+        *error = QStringLiteral("openbox is not installed (tools/deps installs it)");
+        return false;
+    }
+    if (m_display.isEmpty()) {
+        *error = QStringLiteral("no X server for openbox");
+        return false;
+    }
+    xcb_connection_t* connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        *error = QStringLiteral("cannot connect to display %1").arg(m_display);
+        return false;
+    }
+    // A window manager takes the screen by owning its WM_S0 selection, then
+    // makes windows and sets the root's properties: each of those wakes the
+    // wait to look at the owner again.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const quint32 events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &events);
+    Owned<xcb_intern_atom_reply_t> selection{
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 5, "WM_S0"), nullptr)};
+    const auto owned = [&] {
+        Owned<xcb_get_selection_owner_reply_t> owner{xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, selection ? selection->atom : 0), nullptr)};
+        return owner && owner->owner != XCB_NONE;
+    };
+    m_windowManager = StartServerProcess(
+        {"/usr/bin/env", "DISPLAY=" + m_display.toLocal8Bit(), openbox.toLocal8Bit(), "--sm-disable"},
+        QByteArray());
+    const QDeadlineTimer deadline(timeoutMs);
+    bool taken = false;
+    while (m_windowManager > 0 && !(taken = owned()) && !deadline.hasExpired()) {
+        pollfd wait{xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&wait, 1, int(qMax<qint64>(1, deadline.remainingTime())));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+            std::free(event);
+    }
+    xcb_disconnect(connection);
+    if (!taken) {
+        *error = QStringLiteral("openbox did not take the screen");
+        StopServerProcess(m_windowManager);
+        return false;
+    }
+    return true;
 }
 
 // XDesk
 
 namespace {
-
-// Replies are the caller's to free.
-template <typename Reply>
-struct Owned
-{
-    Reply* reply;
-    ~Owned() { std::free(reply); }
-    Reply* operator->() const { return reply; }
-    explicit operator bool() const { return reply != nullptr; }
-};
 
 // The X key symbols of the keys the tests type.
 quint32 keysymOf(int key)

@@ -9,19 +9,20 @@
 // WM_DELETE_WINDOW message, which Qt takes as the user's close), and types
 // keys into one as the user does (it takes the focus, then the keys go
 // through the server's XTEST extension, so grabs and focus hold as for real
-// keys). No window manager runs: a program's windows are the root window's
-// children. A test waits for the screen to change through the connection's
-// descriptor (descriptor, takeEvents), not on a clock. For a while the desk
-// may play the window manager itself
-// (holdWindows): a window a program asks to show then shows only once the
-// desk shows it, as a window manager shows it a moment after it was asked,
-// and the desk can act in that moment.
+// keys). No window manager runs unless the test starts openbox
+// (startWindowManager): a program's windows are the root window's children.
+// A test waits for the screen to change through the connection's descriptor
+// (descriptor, takeEvents), not on a clock. For a while the desk may play
+// the window manager itself (holdWindows): a window a program asks to show
+// then shows only once the desk shows it, as a window manager shows it a
+// moment after it was asked, and the desk can act in that moment.
 //
 // Test thread only; nothing here throws.
 #pragma once
 
 #include <QKeySequence>
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <sys/types.h>
@@ -42,10 +43,19 @@ public:
     void stop();
     // ":<n>", for DISPLAY; empty until started.
     QString display() const { return m_display; }
+    // This process's environment, made for a Qt program that shows its
+    // windows on this server.
+    QProcessEnvironment programEnvironment() const;
+    // Runs openbox on the server as a desktop's window manager, until the
+    // server stops: it frames the windows, and places and sizes them itself,
+    // in its own time. False, with the reason in error, when openbox is
+    // missing or did not take the screen within timeoutMs.
+    bool startWindowManager(QString* error, int timeoutMs = 10000);
 
 private:
     QString m_display;
     pid_t m_pid = -1;
+    pid_t m_windowManager = -1;
 };
 
 class XDesk

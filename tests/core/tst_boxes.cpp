@@ -1,0 +1,288 @@
+// Every box of the prompts shows whole (its text, its buttons, its title),
+// whatever the order in which the layout and the window system report.
+//
+// A window manager reports a window's size in its own time: for a moment
+// after a box shows, the last report may still carry the size its window was
+// made with (100x30 for a box with a parent). A box that lays itself out
+// then must not take that size for its own. The first test plays that order
+// on the offscreen platform, every time; the second shows each box many
+// times on a private X server under openbox, as a desktop shows it. That one
+// runs this executable again on the X server (a process has one platform),
+// the same function for all its rows: there the boxes are shown and checked,
+// and each row here reports what its row there found.
+#include "BoxWhole.h"
+#include "Prompts.h"
+#include "RequiredPart.h"
+#include "TestEnvironment.h"
+#include "WhenModal.h"
+#include "XDisplay.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QWindow>
+
+namespace {
+
+// A size reported before the box was laid out: the size a window with a
+// parent is made with.
+const QSize EarlySize(100, 30);
+// How often each box shows on the X server.
+constexpr int ShowsOnX = 25;
+
+// A row of the boxes' table.
+struct BoxRow
+{
+    QString kind;
+    QString title;
+    QString text;
+    bool parented = true;
+};
+
+// The row in a test function of the boxes' table.
+BoxRow fetchRow()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, parented);
+    return {kind, title, text, parented};
+}
+
+// Shows the row's box through the prompts in force, over window when it has
+// a parent, and waits until it is closed; look runs on it once it is the
+// modal window.
+void showBox(const BoxRow& row, QWidget* window, std::function<void(QWidget*)> look)
+{
+    whenModal<QWidget>(std::move(look));
+    QWidget* parent = row.parented ? window : nullptr;
+    if (row.kind == QLatin1String("error"))
+        error(parent, row.text, row.title);
+    else if (row.kind == QLatin1String("warning"))
+        warning(parent, row.text, row.title);
+    else if (row.kind == QLatin1String("info"))
+        info(parent, row.text, row.title);
+    else if (row.kind == QLatin1String("yesNo"))
+        yesNo(parent, row.text, row.title);
+    else if (row.kind == QLatin1String("choice"))
+        choice(parent, row.text, row.title, QStringLiteral("Song"), QStringLiteral("Pattern"));
+    else
+        ChoseItem(parent, row.title, row.text, {QStringLiteral("USR"), QStringLiteral("FL1")});
+}
+
+// The program's window the boxes show over.
+bool showWindow(QMainWindow& window)
+{
+    window.resize(800, 600);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+// The sizes a widget is given while one of these watches it.
+class SizesSeen : public QObject
+{
+public:
+    explicit SizesSeen(QWidget* widget) { widget->installEventFilter(this); }
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            sizes << static_cast<QResizeEvent*>(event)->size();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void closeBox(QWidget* box)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(box))
+        dialog->reject();
+}
+
+} // namespace
+
+class TestBoxes : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The run of every row of wholeUnderAWindowManager on the X server,
+    // made for the first row: whether it was made, what it printed, and why
+    // it could not be made ("" when it could).
+    bool m_xRan = false;
+    QString m_xOutput;
+    QString m_xMissing;
+
+    // The boxes' table: their kind, title and text, and whether they have a
+    // parent window (the programs' boxes do; the about box may not).
+    static void boxRows()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("parented");
+        const QString receiveFailed =
+            QStringLiteral("Receive timeout!\n\nUSER1:001 (A01): Only 39 of 39 messages arrived");
+        QTest::newRow("Receive All error") << "error"
+                                           << "Receive All" << receiveFailed << true;
+        QTest::newRow("Receive All error, no parent") << "error"
+                                                      << "Receive All" << receiveFailed << false;
+        QTest::newRow("short text, longer title") << "error"
+                                                  << "Autoconnect"
+                                                  << "Connection failed" << true;
+        QTest::newRow("one word, long title") << "info"
+                                              << "Receive Child Patches"
+                                              << "Done" << true;
+        QTest::newRow("wrapped text")
+            << "warning"
+            << "Export"
+            << QStringLiteral("The file could not be written, as the folder is full or not yours. ")
+                   .repeated(6)
+            << true;
+        QTest::newRow("question") << "yesNo"
+                                  << "Receive"
+                                  << "Do you want to switch to Voice mode?" << true;
+        QTest::newRow("two-button choice") << "choice"
+                                           << "Mix Mode Needed"
+                                           << "Which mode?" << true;
+        QTest::newRow("chooser") << "item"
+                                 << "Destination Bank of the Copy"
+                                 << "Bank" << true;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dynamic_cast<QtPrompts*>(Prompts::current())); }
+
+    // A report of the size the window was made with comes after the box
+    // showed, and then the box lays itself out: it keeps its whole size.
+    void lateSizeReport_data() { boxRows(); }
+    void lateSizeReport()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("plays the window system's reports on the offscreen platform");
+        QMainWindow window;
+        QVERIFY(showWindow(window));
+
+        QStringList problems;
+        bool reported = false;
+        showBox(fetchRow(), &window, [&](QWidget* box) {
+            // The late report, as it comes from the server: it sets the
+            // window's size whatever the box's limits. One that the box's
+            // own settling overtook is made again, after what the box asked
+            // of the window system so far is done.
+            for (int attempt = 0; attempt < 5 && !reported; ++attempt) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+                const SizesSeen seen(box);
+                box->windowHandle()->resize(EarlySize);
+                reported = QTest::qWaitFor([&] { return seen.sizes.contains(EarlySize); }, 5000) &&
+                           box->size() == EarlySize;
+            }
+            // And the box lays itself out.
+            QCoreApplication::postEvent(box, new QEvent(QEvent::LayoutRequest));
+            QCoreApplication::sendPostedEvents(box, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            problems = BoxWhole::problems(box);
+            closeBox(box);
+        });
+        QVERIFY(reported);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // Each box shown many times under a window manager is whole, and
+    // framed, once it shows.
+    void wholeUnderAWindowManager_data() { boxRows(); }
+    void wholeUnderAWindowManager()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            runOnX();
+            return;
+        }
+        const BoxRow row = fetchRow();
+        QMainWindow window;
+        QVERIFY(showWindow(window));
+
+        QStringList failures;
+        for (int shown = 1; shown <= ShowsOnX; ++shown) {
+            bool looked = false;
+            showBox(row, &window, [&](QWidget* box) {
+                looked = true;
+                // Once shown: exposed, framed by the window manager, whole.
+                // A box cut for good stays so; the time only bounds the wait.
+                const auto framed = [box] {
+                    QWindow* handle = box->windowHandle();
+                    return handle && handle->isExposed() && handle->frameGeometry() != handle->geometry();
+                };
+                if (!QTest::qWaitFor([&] { return framed() && BoxWhole::problems(box).isEmpty(); }, 10000)) {
+                    QStringList problems = BoxWhole::problems(box);
+                    if (!framed())
+                        problems << QStringLiteral("not shown in a frame");
+                    failures
+                        << QStringLiteral("show %1: %2").arg(shown).arg(problems.join(QStringLiteral("; ")));
+                }
+                closeBox(box);
+            });
+            QVERIFY(looked);
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+
+private:
+    // This row of wholeUnderAWindowManager, from a run of all its rows in
+    // this executable on a private X server with openbox, made for the
+    // first row: a run starts Qt on the display once for all of them.
+    void runOnX()
+    {
+        if (!m_xRan) {
+            m_xRan = true;
+            XServer x;
+            if (!x.start(&m_xMissing) || !x.startWindowManager(&m_xMissing))
+                m_xMissing.prepend(QStringLiteral("no X server with a window manager: "));
+            else
+                m_xOutput = runRowsOn(x);
+        }
+        REQUIRE_PART(m_xMissing.isEmpty(), m_xMissing);
+        const QString row =
+            QStringLiteral("TestBoxes::wholeUnderAWindowManager(%1)").arg(QTest::currentDataTag());
+        QVERIFY2(m_xOutput.contains(QStringLiteral("PASS   : ") + row), qPrintable(reportOf(row)));
+    }
+
+    static QString runRowsOn(const XServer& x)
+    {
+        QProcess run;
+        run.setProcessEnvironment(x.programEnvironment());
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("boxes"), QStringLiteral("wholeUnderAWindowManager")});
+        if (!run.waitForStarted())
+            return run.errorString();
+        // Bounds a run gone astray; ctest's limit is the whole file's.
+        const bool ended = run.waitForFinished(240000);
+        QString output = QString::fromLocal8Bit(run.readAll());
+        if (!ended) {
+            run.kill();
+            run.waitForFinished();
+            output += QStringLiteral("\n(the run on the X server did not end within 4 minutes)");
+        }
+        return output;
+    }
+
+    // What the run on the X server says of the row: its failure, else the
+    // end of the run (one that ended before the row).
+    QString reportOf(const QString& row) const
+    {
+        const int failed = m_xOutput.indexOf(QStringLiteral("FAIL!  : ") + row);
+        if (failed < 0)
+            return m_xOutput.right(4000);
+        const int next =
+            m_xOutput.indexOf(QRegularExpression(QStringLiteral("\n(PASS|FAIL!|SKIP|Totals)")), failed + 1);
+        return m_xOutput.mid(failed, next < 0 ? -1 : next - failed);
+    }
+};
+
+ORVANE_TEST_MAIN(TestBoxes)
+#include "tst_boxes.moc"
