@@ -253,6 +253,38 @@ private slots:
         QVERIFY(simName(User1, 0).startsWith(QLatin1String("Mine ")));
     }
 
+    // An answer whose order marker the instrument does not answer: slot 1
+    // asked and cancelled while the instrument stays silent, then received
+    // again; its copy comes whole, but the marker asked after it goes
+    // unanswered, so it may be the cancelled request's. The job ends naming
+    // the patch and that cause, not as a time-out of a block whose every
+    // message came, and no slot changes.
+    void unconfirmedAnswer()
+    {
+        start(0);
+        fillUser1(2);
+        (*sim)->setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1);
+        auto* group = static_cast<BankPatchGroup*>(user1());
+        QVERIFY(group->receivePatches({0, 1}, owner.get()));
+        QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().bulkRequests, 1, Waiting::EventMs);
+        QCOMPARE(display->running.size(), 1);
+        display->running.firstKey()->cancel();
+        QVERIFY(ended(TransferEndMs));
+
+        (*sim)->setFault(Sim::ParameterReply, Sim::Fault::Drop);
+        const int values = (*sim)->counters().parameterRequests;
+        QVERIFY(group->receivePatches({0, 1}, owner.get()));
+        QVERIFY(ended(TransferEndMs));
+        QVERIFY(display->last().failed);
+        QCOMPARE(display->last().endText,
+                 QStringLiteral("Receive failed!\n\nUSER1:001 (A01): The instrument did not confirm that the "
+                                "answer was to this request"));
+        QCOMPARE(display->last().steps, 0);
+        QCOMPARE((*sim)->counters().bulkRequests, 2);
+        QCOMPARE((*sim)->counters().parameterRequests, values + 1);
+        QCOMPARE(user1Names(2), (QStringList{"Before 0", "Before 1"}));
+    }
+
     // A transmission with the device disconnected, or through an output that
     // does not take the message, sends nothing more, no store-all either,
     // and ends saying which patch and why.
