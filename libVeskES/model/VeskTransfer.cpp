@@ -142,6 +142,9 @@ bool Vesk::receiveBlock(unsigned int block, BulkDump& dump, int timeoutMs)
         error = QStringLiteral("Another request is waiting for its answer");
     } else if (lastSyncOutcome() == SyncCanceled) {
         error = QStringLiteral("Canceled");
+    } else if (lastSyncOutcome() == SyncUnconfirmed) {
+        // Every message came; whose answer they were is what is unknown.
+        error = unconfirmedReason();
     } else {
         error = QStringLiteral("Receive timeout!");
         const int type = blockType(block);

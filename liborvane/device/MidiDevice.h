@@ -168,7 +168,11 @@ public:
         SyncBusy = 2,     // refused at once: another request was waiting
         SyncTimedOut = 3, // sent; no whole reply within the time
         SyncRejected = 4, // a reply came, but not the whole of what was asked
-        SyncCanceled = 5  // sent; the wait was stopped (the user's Cancel) before a reply
+        SyncCanceled = 5, // sent; the wait was stopped (the user's Cancel) before a reply
+        // a reply came whole while an earlier request's answer was still
+        // due, and the instrument did not answer the question asked after
+        // it that would have told whose answer it was (SysexSignal.h)
+        SyncUnconfirmed = 6
     };
     static SyncOutcome lastSyncOutcome();
     static void clearSyncOutcome();
@@ -179,6 +183,14 @@ public:
     {
         return QStringLiteral(
             "Another request is still waiting for the instrument's answer. Try again once it has ended.");
+    }
+    // What the user is told of a request that ended SyncUnconfirmed: its
+    // heading and why. Not a time-out: the answer came, but it may be an
+    // earlier request's.
+    static QString unconfirmedText() { return QStringLiteral("Receive failed!"); }
+    static QString unconfirmedReason()
+    {
+        return QStringLiteral("The instrument did not confirm that the answer was to this request");
     }
     // An instrument class whose request checks the reply it got marks it
     // rejected for the calling thread, and says why in syncReplyError().

@@ -13,12 +13,9 @@ namespace {
 // Each thread's own: a request runs on the thread that asks and blocks it.
 thread_local MidiDevice::SyncOutcome lastOutcome = MidiDevice::SyncNone;
 
-void noteOutcome(bool busy, bool answered, bool stopped = false)
+void noteOutcome(MidiDevice::SyncOutcome outcome)
 {
-    lastOutcome = busy       ? MidiDevice::SyncBusy
-                  : answered ? MidiDevice::SyncAnswered
-                  : stopped  ? MidiDevice::SyncCanceled
-                             : MidiDevice::SyncTimedOut;
+    lastOutcome = outcome;
 }
 
 } // namespace
@@ -56,14 +53,14 @@ void SysexSignal::init()
 bool SysexSignal::admit()
 {
     if (!occupy()) {
-        noteOutcome(true, false);
+        noteOutcome(MidiDevice::SyncBusy);
         return false;
     }
     // Asked with the signal held, as a wait asks it: a request made by the
     // events the watch runs is refused as busy. Never under m_lock.
     if (WaitWatch::stopAsked()) {
         init();
-        noteOutcome(false, false, true);
+        noteOutcome(MidiDevice::SyncCanceled);
         return false;
     }
     return true;
@@ -114,8 +111,9 @@ int msLeft(const QDeadlineTimer& deadline)
 }
 } // namespace
 
-bool SysexSignal::finish(int timeoutMs, bool& stopped)
+MidiDevice::SyncOutcome SysexSignal::finish(int timeoutMs)
 {
+    bool stopped = false;
     int waitMs = timeoutMs;
     for (;;) {
         wait(waitMs, &stopped);
@@ -162,8 +160,10 @@ bool SysexSignal::finish(int timeoutMs, bool& stopped)
             removeNote(bulk, bulk ? m_block : m_param.address());
             m_doubtful = false;
         }
-        // In doubt still: the marker went unanswered.
+        // In doubt still: the marker went unanswered. The copy came whole,
+        // but nothing tells whether it answers this request.
         const bool answered = m_answered && !m_doubtful;
+        const bool unconfirmed = !stopped && m_answered && m_doubtful;
         if (!answered)
             abandon(stopped);
         // The result fields are read by the caller before init() runs again;
@@ -171,7 +171,10 @@ bool SysexSignal::finish(int timeoutMs, bool& stopped)
         m_idPending = false;
         m_dump = nullptr;
         m_param.reset();
-        return answered;
+        return answered      ? MidiDevice::SyncAnswered
+               : stopped     ? MidiDevice::SyncCanceled
+               : unconfirmed ? MidiDevice::SyncUnconfirmed
+                             : MidiDevice::SyncTimedOut;
     }
 }
 
@@ -188,14 +191,13 @@ MidiInPort* SysexSignal::requestId(MidiOutPort* out, int timeoutMs)
     m_device->idRequest(out);
 
     MidiInPort* port = nullptr;
-    bool stopped = false;
-    const bool answered = finish(timeoutMs, stopped);
-    if (answered) {
+    const MidiDevice::SyncOutcome outcome = finish(timeoutMs);
+    if (outcome == MidiDevice::SyncAnswered) {
         QMutexLocker lock(&m_lock);
         port = m_idPort;
     }
     init();
-    noteOutcome(false, answered, stopped);
+    noteOutcome(outcome);
     return port;
 }
 
@@ -221,11 +223,10 @@ bool SysexSignal::requestBulkDump(unsigned int address, BulkDump& target, int ti
     }
     m_device->bulkRequest(address);
 
-    bool stopped = false;
-    const bool complete = finish(waitMs, stopped);
+    const MidiDevice::SyncOutcome outcome = finish(waitMs);
     init();
-    noteOutcome(false, complete, stopped);
-    return complete;
+    noteOutcome(outcome);
+    return outcome == MidiDevice::SyncAnswered;
 }
 
 int SysexSignal::requestParameter(MidiParam param, int timeoutMs)
@@ -250,14 +251,13 @@ int SysexSignal::requestParameter(MidiParam param, int timeoutMs)
     m_device->paramRequest(param);
 
     int value = -1;
-    bool stopped = false;
-    const bool answered = finish(waitMs, stopped);
-    if (answered) {
+    const MidiDevice::SyncOutcome outcome = finish(waitMs);
+    if (outcome == MidiDevice::SyncAnswered) {
         QMutexLocker lock(&m_lock);
         value = m_value;
     }
     init();
-    noteOutcome(false, answered, stopped);
+    noteOutcome(outcome);
     return value;
 }
 
@@ -464,7 +464,7 @@ bool SysexSignal::awaitCancelledAnswers(bool bulk, unsigned int address, int& wa
     }
     if (stopped) {
         init();
-        noteOutcome(false, false, true);
+        noteOutcome(MidiDevice::SyncCanceled);
     }
     return !stopped;
 }

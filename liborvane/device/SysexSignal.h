@@ -1,6 +1,7 @@
 // Synchronous requests: a reply awaited with a timeout.
 #pragma once
 
+#include "MidiDevice.h"
 #include "MidiParam.h"
 #include "MySignal.h"
 
@@ -9,7 +10,6 @@
 #include <QMutex>
 
 class BulkDump;
-class MidiDevice;
 class MidiInPort;
 class MidiOutPort;
 class Sysex;
@@ -43,14 +43,14 @@ class Sysex;
 // comes, everything asked before it has come: the last copy is the
 // request's own, and every note is done with. The marker's answer is taken
 // off the line and reaches no client. A request whose marker is not
-// answered within the request's own time fails as timed out (the
-// instrument went away), and leaves a note of itself and one of the
-// marker. So a request after one nobody answered (the editors' read after
-// a mode switch, a read after a Cancel) costs one round trip more, and only
-// when a note of it is open. It asks at once; after a Cancel it waits at
-// the least as long as it would have, had it asked once the cancelled
-// request's own time was up, so that an answer a little later than that
-// time is still its to wait for.
+// answered within the request's own time fails as unconfirmed (its copy
+// came whole, but whose answer it is cannot be told), and leaves a note of
+// itself and one of the marker. So a request after one nobody answered
+// (the editors' read after a mode switch, a read after a Cancel) costs one
+// round trip more, and only when a note of it is open. It asks at once;
+// after a Cancel it waits at the least as long as it would have, had it
+// asked once the cancelled request's own time was up, so that an answer a
+// little later than that time is still its to wait for.
 //
 // A device that names no marker keeps the older way. A request for a block
 // or value a cancelled request asked waits, watched as its own wait is,
@@ -171,10 +171,11 @@ private:
     bool awaitCancelledAnswers(bool bulk, unsigned int address, int& waitMs);
     // Waits for the armed reply, and while it is in doubt for what settles
     // it (asking the marker), then disarms it; the request keeps the signal
-    // until its init(). True when the reply came, even if it came just as
-    // the time ran out; stopped tells that the thread's watch ended the
-    // wait.
-    bool finish(int timeoutMs, bool& stopped);
+    // until its init(). SyncAnswered when the reply came, even if it came
+    // just as the time ran out; SyncCanceled when the thread's watch ended
+    // the wait; SyncUnconfirmed when the reply came whole but its marker
+    // went unanswered; else SyncTimedOut.
+    MidiDevice::SyncOutcome finish(int timeoutMs);
 
     MidiDevice* const m_device;
 

@@ -239,6 +239,10 @@ void LibraryTask::failReceive(const QString& what, const QString& reason)
     // (a second receive, the search for the instrument) held it.
     if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)
         fail(TransferFailure(ReceiveRefusedText, what, MidiDevice::refusedReason()));
+    // The answer came, but an earlier request's was still due and the
+    // instrument did not tell which it was: the slot keeps what it held.
+    else if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncUnconfirmed)
+        fail(TransferFailure(MidiDevice::unconfirmedText(), what, MidiDevice::unconfirmedReason()));
     else
         fail(TransferFailure(ReceiveTimeout, what, reason));
 }

@@ -18,7 +18,10 @@
 //
 // Failures. A receive that gets no whole answer ends with "Receive timeout!",
 // the patch and the reason, and leaves the slot as it was, as it does for an
-// answer that holds no patch (header and footer only). A request refused at
+// answer that holds no patch (header and footer only). An answer that came
+// whole while an earlier request's was still due, and that the instrument
+// did not confirm as this request's, ends the receive with "Receive
+// failed!", the patch and that reason. A request refused at
 // once because another one is waiting on the instrument asked nothing: the
 // receive ends with "Receive refused" and the advice to try again later. A transmission whose
 // message the MIDI output does not take ends with "Transmit failed!", the
@@ -172,7 +175,8 @@ protected:
     bool transmit(const TransmitItem& item);
     bool storeAll();
     // Worker: "Receive timeout!" with what failed and why; "Receive refused"
-    // when the request just made was refused for another waiting one.
+    // when the request just made was refused for another waiting one;
+    // "Receive failed!" when its answer came unconfirmed.
     void failReceive(const QString& what, const QString& reason);
     // Worker: aborts the job with text, or with no text at all while the
     // MIDI system is down (midiSystemDown): the job fails all the same.

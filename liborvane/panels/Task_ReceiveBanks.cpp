@@ -110,6 +110,11 @@ void Task_ReceiveBanks::run()
                                                    dev->printPatch(patch, Patch::OneBasedGrouped),
                                                    dev->syncReplyError()));
                     break;
+                case MidiDevice::SyncUnconfirmed:
+                    fail(Unconfirmed, VarArgs::format(QString::fromLatin1(RejectedText),
+                                                      dev->printPatch(patch, Patch::OneBasedGrouped),
+                                                      MidiDevice::unconfirmedReason()));
+                    break;
                 default:
                     fail(Unaddressable, VarArgs::format(QString::fromLatin1(UnaddressableText),
                                                         dev->printPatch(patch, Patch::OneBasedGrouped)));

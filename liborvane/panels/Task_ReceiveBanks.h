@@ -8,7 +8,8 @@
 // when the user cancels (no text), when the instrument does not answer in time
 // ("Receive timeout!"), when another request of the program is waiting for
 // the instrument (only one may wait), when the device cannot address a
-// patch, or when it makes no patch dump of a bank's type. Names taken before
+// patch, when a patch came damaged or its answer unconfirmed (the patch and
+// why), or when it makes no patch dump of a bank's type. Names taken before
 // the end are kept whatever the ending.
 //
 // Threads: run() is the task's worker; it makes the synchronous requests and
@@ -48,7 +49,8 @@ public:
         Busy = 4,          // another request was waiting for the instrument
         Unaddressable = 5, // the device has no block for a patch of the set
         NoPatchDump = 6,   // the device makes no dump of a bank's type
-        Rejected = 7       // a patch came damaged or incomplete
+        Rejected = 7,      // a patch came damaged or incomplete
+        Unconfirmed = 8    // a patch came, but may have been an earlier request's answer
     };
 
     // The job's texts.
@@ -58,7 +60,8 @@ public:
     static constexpr const char* BusyText = "Receive failed: another request is waiting for the instrument!";
     static constexpr const char* UnaddressableText = "Cannot receive %s!";
     static constexpr const char* NoPatchDumpText = "Cannot read the names of bank %s!";
-    // The patch, then what the device found wrong with its reply.
+    // The patch, then what the device found wrong with its reply (or that
+    // the instrument did not confirm it).
     static constexpr const char* RejectedText = "%s: %s";
 
     // The window side: starts the job on the device of the window's client

@@ -8,8 +8,12 @@
 // under CI=true, and says why wherever it runs. Each case runs beside
 // entries that others hold (a running "default" and a dead server of
 // another name, two running servers, an unreaped test server), and uses
-// what room they leave. The servers here fill the registry of the whole
-// machine for a moment: ctest runs this file alone.
+// what room they leave; entries of test names that others left (dead,
+// unreaped, their process id another program's) take room and names, and
+// the cases claim nothing of them. A machine whose jackd cannot start a
+// server skips the file, and fails it under CI=true, as every JACK test.
+// The servers here fill the registry of the whole machine for a moment:
+// ctest runs this file alone.
 #include "JackServer.h"
 #include "RequiredPart.h"
 #include "TestEnvironment.h"
@@ -54,6 +58,55 @@ int roomForTests()
 QString registryNow()
 {
     return QStringLiteral("JACK's registry:\n") + JackNames::describe(JackNames::registry());
+}
+
+// An entry a case made: its server's name, and the process id the registry
+// gave it. Others' tests take the pool's names again once the case lets
+// them go, so the name alone does not tell the case's entry.
+struct MadeEntry
+{
+    QString server;
+    qint64 pid = 0;
+};
+
+// The process id of the user's entry of that server's name; 0 when there is
+// none.
+qint64 entryPid(const QString& server)
+{
+    const QList<JackNames::Entry> entries = JackNames::registry();
+    const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const JackNames::Entry& e) {
+        return e.uid == getuid() && e.server == server;
+    });
+    return entry == entries.cend() ? 0 : entry->pid;
+}
+
+// Of the entries made, those still in the registry, and among them with
+// deadOnly those held by no process.
+QList<JackNames::Entry> entriesMade(const QList<MadeEntry>& made, bool deadOnly)
+{
+    QList<JackNames::Entry> entries = JackNames::registry();
+    entries.removeIf([&](const JackNames::Entry& e) {
+        const bool ours =
+            e.uid == getuid() && std::any_of(made.cbegin(), made.cend(), [&](const MadeEntry& m) {
+                return m.server == e.server && m.pid == e.pid;
+            });
+        return !ours || (deadOnly && e.held());
+    });
+    return entries;
+}
+
+// Of the entries made, those that stay the case's to clear: the name of one
+// that another test claims now is that test's, and its server takes the
+// entry back as it starts.
+QList<JackNames::Entry> entriesLeft(const QList<MadeEntry>& made)
+{
+    QList<JackNames::Entry> left = entriesMade(made, false);
+    left.removeIf([](const JackNames::Entry& e) {
+        const int index = JackNames::poolIndex(e.server);
+        JackNames::Claim claim;
+        return index >= 0 && !claim.tryTake(index);
+    });
+    return left;
 }
 
 // Starts servers of the names name(1), name(2)... until JACK has no room
@@ -188,7 +241,18 @@ private slots:
     {
         REQUIRE_PART(!QStandardPaths::findExecutable(QStringLiteral("jackd")).isEmpty(),
                      QStringLiteral("no JACK server for this test: jackd is not installed"));
+        // A machine whose jackd cannot start a server at all is the machine's
+        // lack, as for every JACK test; a start that fails once one could
+        // is a failure of what is under test.
+        QString error;
+        JackServer server;
+        REQUIRE_PART(server.start(&error), QStringLiteral("no JACK server for this test: %1").arg(error));
     }
+
+    // Dead entries of test servers that others left are cleared first, as
+    // any start clears them, so that each case counts from a registry that
+    // holds only what others keep.
+    void init() { JackServer::clearDeadEntries(); }
 
     void cleanup() { others.clear(); }
 
@@ -281,35 +345,40 @@ private slots:
                          .arg(room)
                          .arg(registryNow()));
 
-        // One place at least is left to the old names.
+        // One place at least is left to the old names. The claims are made
+        // only of the entries the case made: others may hold entries of
+        // test names that no start can clear (an unreaped server, one whose
+        // process id another program took), which take room and names
+        // alike, and their tests take the pool's names again once the case
+        // lets them go.
         std::vector<std::unique_ptr<JackServer>> killed;
-        const int poolNames = JackNames::PoolSize - (others == Others::Unreaped ? 1 : 0);
-        for (int i = 0; i < qMin(poolNames, room - 1); ++i) {
+        QList<MadeEntry> made;
+        for (int i = 0; i < qMin(JackNames::PoolSize, room - 1); ++i) {
             killed.push_back(std::make_unique<JackServer>());
             QVERIFY2(killed.back()->start(&error), qPrintable(error));
             killed.back()->kill();
+            made.append({killed.back()->name(), entryPid(killed.back()->name())});
         }
         const qint64 pid = QCoreApplication::applicationPid();
         QVERIFY2(fillRegistry([pid](int n) { return QStringLiteral("orvane-test-%1-%2").arg(pid).arg(n); },
-                              [](std::unique_ptr<JackServer> server) { server->kill(); }, &error),
+                              [&made](std::unique_ptr<JackServer> server) {
+                                  server->kill();
+                                  made.append({server->name(), entryPid(server->name())});
+                              },
+                              &error),
                  qPrintable(error));
-        QVERIFY2(JackNames::registry().size() == MaxServers && deadTestEntries().size() == room,
-                 qPrintable(registryNow()));
+        QVERIFY2(entriesMade(made, true).size() == made.size(), qPrintable(registryNow()));
         // The killed servers' names are free again, as when their tests end.
         killed.clear();
 
         JackServer server;
         QVERIFY2(server.start(&error), qPrintable(error));
         QVERIFY(JackNames::poolIndex(server.name()) >= 0);
-        QVERIFY2(deadTestEntries().isEmpty(), qPrintable(registryNow()));
+        const MadeEntry own{server.name(), entryPid(server.name())};
+        QVERIFY2(entriesLeft(made).isEmpty(), qPrintable(registryNow()));
         server.stop();
-        const QList<JackNames::Entry> after = JackNames::registry();
-        QVERIFY2(std::none_of(after.cbegin(), after.cend(),
-                              [&](const JackNames::Entry& e) {
-                                  return JackNames::isTestName(e.server) &&
-                                         e.server != this->others.zombieName();
-                              }),
-                 qPrintable(registryNow()));
+        // A server that stops cleanly leaves no entry.
+        QVERIFY2(entriesMade({own}, false).isEmpty(), qPrintable(registryNow()));
     }
 
     // Running servers of others fill the registry: the start waits, and runs

@@ -233,6 +233,41 @@ private slots:
         QCOMPARE(Wire::shownName(*window), now);
     }
 
+    // The instrument answers in the order it was asked. A read cancelled
+    // while the instrument stays silent, another voice selected on the
+    // instrument, and the edit buffer read again: its copy comes whole, but
+    // the instrument answers nothing after it, the question that would
+    // tell whose answer it is neither. The editor says so, naming the
+    // patch: no mode question (the mode answered), and the panels keep what
+    // they showed.
+    void unconfirmedReadSaysSo()
+    {
+        Wire::answerFor(sim(), QStringLiteral("voice"));
+        auto window = Wire::build(*rig, QStringLiteral("voice"));
+        QVERIFY(Wire::showConnected(*window));
+        QVERIFY(Waiting::deliverAll(*bus));
+        const QString old = Wire::shownName(*window);
+        // The instrument's own report of a change must not start a read of
+        // its own.
+        window->setSelectDelay(Waiting::HoldMs);
+        sim()->setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1);
+        auto seen = cancelWhenShown();
+        window->MidiReceive();
+        QVERIFY(seen->found && seen->canceled);
+
+        sim()->selectPatch(0x3F08, 5);
+        sim()->setFault(Sim::ParameterReply, Sim::Fault::Drop);
+        prompts->clear();
+        window->MidiReceive();
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncUnconfirmed);
+        QCOMPARE(prompts->count(Kind::YesNo), 0);
+        QCOMPARE(prompts->count(Kind::Error), 1);
+        QCOMPARE(prompts->last(Kind::Error).text,
+                 QStringLiteral("Receive failed!\n\nUSER1:006 (A06): The instrument did not confirm that the "
+                                "answer was to this request"));
+        QCOMPARE(Wire::shownName(*window), old);
+    }
+
     // A read that times out asks whether to switch the mode; the question is
     // then the only window on the screen, so that Escape answers it.
     void questionAloneOnScreen()

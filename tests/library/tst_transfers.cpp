@@ -5,6 +5,7 @@
 // Nothing received is lost without a word, a failed transfer leaves the
 // library as it was from the failed patch on, and the library changes on the
 // GUI thread only.
+#include "BoundedTries.h"
 #include "DeviceBank.h"
 #include "LibraryBanks.h"
 #include "LibraryTasks.h"
@@ -23,6 +24,11 @@ constexpr int VoiceMessages = 39; // header, 37 blocks, footer
 constexpr int AnswerMs = 3000;
 // The longest a job here takes: a few answers, a time-out, a store-all.
 constexpr int TransferEndMs = 20000;
+// A case whose request must be out before a late answer comes, or that a
+// stall past an answer's time fails, is set up again, Tries times at most;
+// a request asked this long before the late answer is out before it.
+constexpr int Tries = 3;
+constexpr int LeadMs = 300;
 
 } // namespace
 
@@ -41,12 +47,70 @@ class TestTransfers : public QObject, public TransferSim::SimTransferRig
         }
     }
 
+    // Takes the case down and sets the bus up again, for another try.
+    void restart()
+    {
+        stop();
+        resetBusAndPorts();
+    }
+
     QStringList user1Names(int n)
     {
         QStringList names;
         for (int row = 0; row < n; ++row)
             names << user1()->patchDumpAt(row)->name(false);
         return names;
+    }
+
+    // One try of receivedAfterACancelAndATimeOut (below); missed says why
+    // it could not check the claim.
+    void receivedAfterACancelAndATimeOutOnce(QString* missed)
+    {
+        start(0);
+        fillUser1(6);
+        const QList<int> rows{0, 1, 2, 3, 4, 5};
+        const unsigned int first = TransferSim::location(User1, 0);
+        QList<QByteArray> answers = TransferSim::reply(sim->sim(), first);
+        (*sim)->setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 3);
+        auto* group = static_cast<BankPatchGroup*>(user1());
+        QVERIFY(group->receivePatches(rows, owner.get()));
+        QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().bulkRequests, 1, Waiting::EventMs);
+        QCOMPARE(display->running.size(), 1);
+        display->running.firstKey()->cancel();
+        QVERIFY(ended(TransferEndMs));
+
+        TransferSim::renameUserLocations(sim->sim(), "Then ");
+        answers += TransferSim::reply(sim->sim(), first);
+        QVERIFY(group->receivePatches(rows, owner.get()));
+        QVERIFY(ended(TransferEndMs));
+        const QString slot1TimedOut = QStringLiteral("Receive timeout!\n\nUSER1:001 (A01)");
+        QCOMPARE(display->last().endText, slot1TimedOut);
+
+        TransferSim::renameUserLocations(sim->sim());
+        answers += TransferSim::reply(sim->sim(), first);
+        QVERIFY(group->receivePatches(rows, owner.get()));
+        QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().bulkRequests, 3, Waiting::EventMs);
+        QVERIFY(bus->inject(sim->source(), answers));
+        QVERIFY(ended(TransferEndMs));
+        const QString unconfirmed = QStringLiteral("Receive failed!\n\nUSER1:001 (A01): The instrument did "
+                                                   "not confirm that the answer was to this request");
+        if (display->last().failed &&
+            (display->last().endText == slot1TimedOut || display->last().endText == unconfirmed)) {
+            // Stalled past the request's time or its marker's: nothing
+            // changed, and the case is to be set up again.
+            QCOMPARE(user1Names(6),
+                     (QStringList{"Before 0", "Before 1", "Before 2", "Before 3", "Before 4", "Before 5"}));
+            *missed = QStringLiteral("the third Receive All failed on slot 1: ") + display->last().endText;
+            return;
+        }
+        QCOMPARE(display->last().endText, QString());
+        QCOMPARE(display->last().steps, 6);
+        for (int row : rows) {
+            QCOMPARE(user1()->patchDumpAt(row)->name(false), simName(User1, row));
+            QCOMPARE(TransferSim::blocks(user1()->patchDumpAt(row)),
+                     TransferSim::blocks(sim->sim(), TransferSim::location(User1, row)));
+        }
+        QVERIFY(simName(User1, 0).startsWith(QLatin1String("Mine ")));
     }
 
 private slots:
@@ -172,31 +236,44 @@ private slots:
     // own time; the instrument's patches changed; the same slots received
     // again at once: the old answer goes nowhere, the job ends well and
     // every slot holds the instrument's present patch. (A late answer to
-    // another block: sim.veskflows.)
+    // another block: sim.veskflows.) Set up again when a stall kept the
+    // second receive from asking before the old answer came.
     void receivedAgainAfterACancel()
     {
-        start(0);
-        fillUser1(6);
-        const QList<int> rows{0, 1, 2, 3, 4, 5};
-        (*sim)->setFault(Sim::BulkReply, Sim::Fault::Delay, AnswerMs + 300, 1);
-        auto* group = static_cast<BankPatchGroup*>(user1());
-        QVERIFY(group->receivePatches(rows, owner.get()));
-        QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().bulkRequests, 1, Waiting::EventMs);
-        QCOMPARE(display->running.size(), 1);
-        display->running.firstKey()->cancel();
-        QVERIFY(ended(TransferEndMs));
-        QCOMPARE(display->last().steps, 0);
+        TryBounded(
+            Tries,
+            [this](QString* missed) {
+                start(0);
+                fillUser1(6);
+                const QList<int> rows{0, 1, 2, 3, 4, 5};
+                constexpr int LateMs = AnswerMs + 300;
+                (*sim)->setFault(Sim::BulkReply, Sim::Fault::Delay, LateMs, 1);
+                auto* group = static_cast<BankPatchGroup*>(user1());
+                QElapsedTimer sent;
+                sent.start();
+                QVERIFY(group->receivePatches(rows, owner.get()));
+                QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().bulkRequests, 1, Waiting::EventMs);
+                QCOMPARE(display->running.size(), 1);
+                display->running.firstKey()->cancel();
+                QVERIFY(ended(TransferEndMs));
+                QCOMPARE(display->last().steps, 0);
 
-        TransferSim::renameUserLocations(sim->sim());
-        QVERIFY(group->receivePatches(rows, owner.get()));
-        QVERIFY(ended(TransferEndMs));
-        QCOMPARE(display->last().endText, QString());
-        QCOMPARE(display->last().steps, 6);
-        QStringList expected;
-        for (int row : rows)
-            expected << simName(User1, row);
-        QCOMPARE(user1Names(6), expected);
-        QVERIFY(expected.first().startsWith(QLatin1String("Mine ")));
+                TransferSim::renameUserLocations(sim->sim());
+                const qint64 askedAt = sent.elapsed();
+                QVERIFY(group->receivePatches(rows, owner.get()));
+                QVERIFY(ended(TransferEndMs));
+                QCOMPARE(display->last().endText, QString());
+                QCOMPARE(display->last().steps, 6);
+                QStringList expected;
+                for (int row : rows)
+                    expected << simName(User1, row);
+                QCOMPARE(user1Names(6), expected);
+                QVERIFY(expected.first().startsWith(QLatin1String("Mine ")));
+                if (askedAt >= LateMs - LeadMs)
+                    *missed = QStringLiteral("the second receive asked at %1 ms, not before the old answer")
+                                  .arg(askedAt);
+            },
+            [this] { restart(); });
     }
 
     // The instrument answers in order. Slot 1 asked and cancelled while its
@@ -207,50 +284,46 @@ private slots:
     // every slot after it. The instrument's first three answers for slot 1
     // are played by the test, as the instrument held the patch when each was
     // asked, once the third request is out; they stand for answers up to
-    // 15 s late.
+    // 15 s late. A machine that stalls past the third request's time, or
+    // its order marker's, fails the job on slot 1 with no slot changed:
+    // the case is then set up again, a few times at most.
     void receivedAfterACancelAndATimeOut()
     {
+        TryBounded(
+            Tries, [this](QString* missed) { receivedAfterACancelAndATimeOutOnce(missed); },
+            [this] { restart(); });
+    }
+
+    // An answer whose order marker the instrument does not answer: slot 1
+    // asked and cancelled while the instrument stays silent, then received
+    // again; its copy comes whole, but the marker asked after it goes
+    // unanswered, so it may be the cancelled request's. The job ends naming
+    // the patch and that cause, not as a time-out of a block whose every
+    // message came, and no slot changes.
+    void unconfirmedAnswer()
+    {
         start(0);
-        fillUser1(6);
-        const QList<int> rows{0, 1, 2, 3, 4, 5};
-        const unsigned int first = TransferSim::location(User1, 0);
-        QList<QByteArray> answers = TransferSim::reply(sim->sim(), first);
-        (*sim)->setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 3);
+        fillUser1(2);
+        (*sim)->setFault(Sim::BulkReply, Sim::Fault::Drop, -1, 1);
         auto* group = static_cast<BankPatchGroup*>(user1());
-        QVERIFY(group->receivePatches(rows, owner.get()));
+        QVERIFY(group->receivePatches({0, 1}, owner.get()));
         QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().bulkRequests, 1, Waiting::EventMs);
         QCOMPARE(display->running.size(), 1);
         display->running.firstKey()->cancel();
         QVERIFY(ended(TransferEndMs));
 
-        TransferSim::renameUserLocations(sim->sim(), "Then ");
-        answers += TransferSim::reply(sim->sim(), first);
-        QVERIFY(group->receivePatches(rows, owner.get()));
+        (*sim)->setFault(Sim::ParameterReply, Sim::Fault::Drop);
+        const int values = (*sim)->counters().parameterRequests;
+        QVERIFY(group->receivePatches({0, 1}, owner.get()));
         QVERIFY(ended(TransferEndMs));
-        const QString slot1Failed = QStringLiteral("Receive timeout!\n\nUSER1:001 (A01)");
-        QCOMPARE(display->last().endText, slot1Failed);
-
-        TransferSim::renameUserLocations(sim->sim());
-        answers += TransferSim::reply(sim->sim(), first);
-        QVERIFY(group->receivePatches(rows, owner.get()));
-        QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().bulkRequests, 3, Waiting::EventMs);
-        QVERIFY(bus->inject(sim->source(), answers));
-        QVERIFY(ended(TransferEndMs));
-        if (display->last().failed) {
-            // A machine that stalled past the request's 3 s: the job fails
-            // on slot 1, and no slot changed.
-            QCOMPARE(display->last().endText, slot1Failed);
-            QCOMPARE(user1Names(6),
-                     (QStringList{"Before 0", "Before 1", "Before 2", "Before 3", "Before 4", "Before 5"}));
-            return;
-        }
-        QCOMPARE(display->last().steps, 6);
-        for (int row : rows) {
-            QCOMPARE(user1()->patchDumpAt(row)->name(false), simName(User1, row));
-            QCOMPARE(TransferSim::blocks(user1()->patchDumpAt(row)),
-                     TransferSim::blocks(sim->sim(), TransferSim::location(User1, row)));
-        }
-        QVERIFY(simName(User1, 0).startsWith(QLatin1String("Mine ")));
+        QVERIFY(display->last().failed);
+        QCOMPARE(display->last().endText,
+                 QStringLiteral("Receive failed!\n\nUSER1:001 (A01): The instrument did not confirm that the "
+                                "answer was to this request"));
+        QCOMPARE(display->last().steps, 0);
+        QCOMPARE((*sim)->counters().bulkRequests, 2);
+        QCOMPARE((*sim)->counters().parameterRequests, values + 1);
+        QCOMPARE(user1Names(2), (QStringList{"Before 0", "Before 1"}));
     }
 
     // A transmission with the device disconnected, or through an output that

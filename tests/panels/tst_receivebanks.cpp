@@ -2,9 +2,10 @@
 // for and in which order, what it shows, where the names go (the device's
 // banks and their files, once per bank, on the GUI thread), and how each way
 // of ending is told: completed, cancelled, a time-out, a request slot taken
-// by another request, a damaged block, a patch the device cannot address
-// (each also to the window's hook, after the names taken are stored), and
-// the window going first (no hook).
+// by another request, a damaged block, an answer the instrument did not
+// confirm, a patch the device cannot address (each also to the window's
+// hook, after the names taken are stored), and the window going first (no
+// hook).
 #include "BulkDump.h"
 #include "DeviceBank.h"
 #include "IniFile.h"
@@ -277,6 +278,29 @@ private slots:
         const QString patch = b.rig.device.printPatch(Patch(UserA, 0), Patch::OneBasedGrouped);
         QVERIFY(b.rig.device.transferError().startsWith(QLatin1String("Checksum error in block")));
         b.expectFailure(Task_ReceiveBanks::Rejected, patch + QStringLiteral(": ") + b.rig.device.transferError());
+        QCOMPARE(b.name(UserA, 0), QStringLiteral("---"));
+    }
+
+    // A patch whose block comes whole while the answer of an earlier
+    // request for it may still come, and the instrument does not answer
+    // the question asked after it that would tell whose answer it is: no
+    // time-out, nor a patch the device cannot address; the job ends with
+    // the patch and that cause, its name not taken.
+    void unconfirmedAnswer()
+    {
+        Banks b;
+        b.rig.instrument.setBulkScript(namedVoices(b.voice, {0}));
+        BulkDump unanswered;
+        QVERIFY(!b.rig.device.syncPatchRequest(Patch(UserA, 0), unanswered, false));
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncTimedOut);
+        b.rig.instrument.setBulkScript(namedVoices(b.voice));
+        b.add(UserA, QStringLiteral("TESTA"), 2);
+        QVERIFY(b.start());
+        QVERIFY(b.waitEnd());
+        const QString patch = b.rig.device.printPatch(Patch(UserA, 0), Patch::OneBasedGrouped);
+        b.expectFailure(
+            Task_ReceiveBanks::Unconfirmed,
+            patch + QStringLiteral(": The instrument did not confirm that the answer was to this request"));
         QCOMPARE(b.name(UserA, 0), QStringLiteral("---"));
     }
 

@@ -7,6 +7,7 @@
 // cancelled, told from the next request's own by the instrument's mode asked
 // after it. A request that fails leaves the caller's dump as
 // it was and says why; nothing the instrument stores changes.
+#include "BoundedTries.h"
 #include "ProbeDevice.h"
 #include "Simulator.h"
 #include "TestBus.h"
@@ -20,6 +21,7 @@
 #include "BulkDump.h"
 #include "VirtualMidiBus.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 
 #include <functional>
@@ -35,6 +37,11 @@ namespace {
 // answered fails after it.
 constexpr int VeskFlowAnswerMs = 3000;
 constexpr int VeskFlowNoAnswerMs = 400;
+// A case whose request must be out before a late answer comes checks that
+// it asked this long before, and is set up again, Tries times at most,
+// when a stall kept it from asking in time.
+constexpr int LeadMs = 300;
+constexpr int Tries = 3;
 
 QString hex6(unsigned int address)
 {
@@ -74,6 +81,114 @@ class TestSimVeskFlows : public QObject
     }
 
     QString refusals() const { return (*sim)->refusals().join(QLatin1Char('\n')); }
+
+    // One try of answerLaterThanItsTime (below); missed says why it could
+    // not check the claim.
+    void answerLaterThanItsTimeOnce(const QString& asked, int lateMs, bool timedOut, int askAtMs,
+                                    QString* missed)
+    {
+        // The cancelled request's own time, as an editor's: long enough for
+        // the Cancel to come first on a loaded machine.
+        constexpr int CancelledMs = 2000;
+        start();
+        device->setModeByType(0);
+        const bool value = asked == QLatin1String("value");
+        const bool block = asked == QLatin1String("block");
+        const MidiParam category(0x40700C, 1, false, false);
+        device->paramChange(category, 5);
+        QVERIFY(bus->waitIdle(VeskFlowAnswerMs));
+        RecordingClient client(device.get());
+        const Sim::ReplyKind kind = value ? Sim::ParameterReply : Sim::BulkReply;
+        if (lateMs < 0)
+            (*sim)->setFault(kind, Sim::Fault::Drop, -1, 1);
+        else
+            (*sim)->setFault(kind, Sim::Fault::Delay, lateMs, 1);
+        // The instrument's data before each request: value 5, 7, 9 (changed
+        // without a report); voice 0F00 (the edit buffer's own), 0803, 0805.
+        const auto change = [&](int step) {
+            if (value)
+                sim->sim().modify([step](Sim::Instrument& instrument) {
+                    instrument.editParameter(0x40700C, QByteArray(1, char(5 + 2 * step)));
+                });
+            else if (block)
+                (*sim)->selectPatch(0x3F08, 1 + 2 * step);
+        };
+
+        MidiDevice::SyncOutcome outcome = MidiDevice::SyncNone;
+        BulkDump first;
+        QElapsedTimer sent;
+        sent.start();
+        TestJob job([&] {
+            if (value)
+                device->syncParamRequest(category, CancelledMs);
+            else
+                device->syncEditBufferRequest(0, first, CancelledMs);
+            outcome = MidiDevice::lastSyncOutcome();
+        });
+        QVERIFY(job.startNonGui());
+        const auto asks = [&] {
+            const Sim::Instrument::Counters c = (*sim)->counters();
+            return value ? c.parameterRequests : c.bulkRequests;
+        };
+        QTRY_COMPARE(asks(), 1);
+        job.cancel();
+        QVERIFY(job.wait(VeskFlowAnswerMs));
+        QCOMPARE(outcome, MidiDevice::SyncCanceled);
+
+        if (timedOut) {
+            change(1);
+            BulkDump dump;
+            if (value)
+                QCOMPARE(device->syncParamRequest(category, CancelledMs), -1);
+            else
+                QVERIFY(!device->syncEditBufferRequest(0, dump, CancelledMs));
+            QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncTimedOut);
+        }
+        if (askAtMs > 0)
+            QVERIFY(QTest::qWaitFor([&] { return sent.elapsed() >= askAtMs; }, askAtMs + Waiting::EventMs));
+
+        // The instrument's data changes before the last request asks.
+        change(2);
+        const int lastTimeMs = qMax(lateMs, 0) + VeskFlowAnswerMs;
+        const qint64 askedAt = sent.elapsed();
+        if (value) {
+            QCOMPARE(device->syncParamRequest(category, lastTimeMs), 9);
+        } else if (block) {
+            BulkDump dump;
+            QVERIFY2(device->syncEditBufferRequest(0, dump, lastTimeMs), qPrintable(device->transferError()));
+            QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
+        } else {
+            // The PLG voice's edit buffer, asked at once and waiting long
+            // enough for the late answer to come first.
+            BulkDump dump;
+            QVERIFY2(device->syncEditBufferRequest(2, dump, lastTimeMs), qPrintable(device->transferError()));
+            QCOMPARE(patchName(*device, 2, dump), QStringLiteral("SimG 1F00"));
+        }
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncAnswered);
+        QVERIFY(Waiting::deliverAll(*bus));
+        const QStringList reached = client.texts(RecordingClient::Event::Sysex, SourceDev);
+        // No value, and no mode: the marker's answer is the device's own.
+        QCOMPARE(reached.filter(QStringLiteral("F0 43 10 7F 00 40 70 0C")), QStringList());
+        QCOMPARE(reached.filter(QStringLiteral("F0 43 10 7F 00 0A 00 01")), QStringList());
+        // A stall that let the request ask only once the late answer had
+        // come leaves the request's wait for it unchecked; and an answer
+        // more than 15 s late that came before the request asked is any
+        // message nobody asked for.
+        if (lateMs > 0 && askedAt >= lateMs - LeadMs) {
+            *missed = QStringLiteral("the last request asked at %1 ms, not before the answer %2 ms late")
+                          .arg(askedAt)
+                          .arg(lateMs);
+            return;
+        }
+        QCOMPARE(reached.filter(QStringLiteral("F0 43 00 7F 00")), QStringList());
+    }
+
+    // Takes the case down and sets the bus up again, for another try.
+    void restart()
+    {
+        cleanup();
+        init();
+    }
 
 private slots:
     void initTestCase()
@@ -384,49 +499,59 @@ private slots:
         QCOMPARE(dumpBytes(dump), cleanBytes);
     }
 
-    // A late reply to a request that timed out comes in while the next
-    // request, for another block, waits (its own reply queues behind on the
-    // cable): the old one goes nowhere, and the request gets its own.
-    void lateReplyOfAnotherBlock()
+    void lateReplyOfAnotherBlock_data()
     {
-        start();
-        RecordingClient client(device.get());
-        (*sim)->setFault(Sim::BulkReply, Sim::Fault::Delay, 2500, 1);
-        BulkDump dump;
-        QVERIFY(!device->syncEditBufferRequest(0, dump, 1000));
-        QVERIFY2(device->syncPatchRequest(Patch(0x3F08, 5), dump, false),
-                 qPrintable(device->transferError()));
-        QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
-        QVERIFY(Waiting::deliverAll(*bus));
-        QCOMPARE(client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());
+        QTest::addColumn<bool>("cancelled"); // else timed out
+        QTest::newRow("the first request timed out") << false;
+        QTest::newRow("the first request cancelled") << true;
     }
 
-    // The same with the first request cancelled (its job's Cancel): its
-    // reply, when it comes, is dropped, and the next request, for another
-    // block, gets its own. Nothing of either reaches the clients.
-    void lateReplyOfACancelledRequest()
+    // A late reply to a request that timed out, or that its job's Cancel
+    // ended, comes in while the next request, for another block, waits (its
+    // own reply queues behind on the cable): the old one goes nowhere, and
+    // the request gets its own. Nothing of either reaches the clients. Set
+    // up again when a stall kept the next request from asking before the
+    // reply.
+    void lateReplyOfAnotherBlock()
     {
-        start();
-        RecordingClient client(device.get());
-        (*sim)->setFault(Sim::BulkReply, Sim::Fault::Delay, 1500, 1);
-        BulkDump first;
-        MidiDevice::SyncOutcome outcome = MidiDevice::SyncNone;
-        TestJob job([&] {
-            device->syncEditBufferRequest(0, first, VeskFlowAnswerMs);
-            outcome = MidiDevice::lastSyncOutcome();
-        });
-        QVERIFY(job.startNonGui());
-        QTRY_COMPARE((*sim)->counters().bulkRequests, 1);
-        job.cancel();
-        QVERIFY(job.wait(VeskFlowAnswerMs));
-        QCOMPARE(outcome, MidiDevice::SyncCanceled);
+        QFETCH(bool, cancelled);
+        const int lateMs = cancelled ? 1500 : 2500;
+        TryBounded(
+            Tries,
+            [&](QString* missed) {
+                start();
+                RecordingClient client(device.get());
+                (*sim)->setFault(Sim::BulkReply, Sim::Fault::Delay, lateMs, 1);
+                BulkDump first;
+                QElapsedTimer sent;
+                sent.start();
+                if (cancelled) {
+                    MidiDevice::SyncOutcome outcome = MidiDevice::SyncNone;
+                    TestJob job([&] {
+                        device->syncEditBufferRequest(0, first, VeskFlowAnswerMs);
+                        outcome = MidiDevice::lastSyncOutcome();
+                    });
+                    QVERIFY(job.startNonGui());
+                    QTRY_COMPARE((*sim)->counters().bulkRequests, 1);
+                    job.cancel();
+                    QVERIFY(job.wait(VeskFlowAnswerMs));
+                    QCOMPARE(outcome, MidiDevice::SyncCanceled);
+                } else {
+                    QVERIFY(!device->syncEditBufferRequest(0, first, 1000));
+                }
 
-        BulkDump dump;
-        QVERIFY2(device->syncPatchRequest(Patch(0x3F08, 5), dump, false),
-                 qPrintable(device->transferError()));
-        QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
-        QVERIFY(Waiting::deliverAll(*bus));
-        QCOMPARE(client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());
+                BulkDump dump;
+                const qint64 askedAt = sent.elapsed();
+                QVERIFY2(device->syncPatchRequest(Patch(0x3F08, 5), dump, false),
+                         qPrintable(device->transferError()));
+                QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
+                QVERIFY(Waiting::deliverAll(*bus));
+                QCOMPARE(client.texts(RecordingClient::Event::Sysex, SourceDev), QStringList());
+                if (askedAt >= lateMs - LeadMs)
+                    *missed =
+                        QStringLiteral("the next request asked at %1 ms, not before the reply").arg(askedAt);
+            },
+            [this] { restart(); });
     }
 
     void answerLaterThanItsTime_data()
@@ -454,101 +579,19 @@ private slots:
     // before each, and the same block (or value, or another block) asked
     // again: the old answers, when they come first, go nowhere, and the new
     // request gets the instrument's present data. Nothing reaches the
-    // clients, the order marker's answer neither.
+    // clients, the order marker's answer neither. A row whose last request
+    // asks at a given moment, which a stall kept from asking before the
+    // late answer came, is set up again, a few times at most.
     void answerLaterThanItsTime()
     {
         QFETCH(QString, asked);
         QFETCH(int, lateMs);
         QFETCH(bool, timedOut);
         QFETCH(int, askAtMs);
-        // The cancelled request's own time, as an editor's: long enough for
-        // the Cancel to come first on a loaded machine.
-        constexpr int CancelledMs = 2000;
-        start();
-        device->setModeByType(0);
-        const bool value = asked == QLatin1String("value");
-        const bool block = asked == QLatin1String("block");
-        const MidiParam category(0x40700C, 1, false, false);
-        device->paramChange(category, 5);
-        QVERIFY(bus->waitIdle(VeskFlowAnswerMs));
-        RecordingClient client(device.get());
-        const Sim::ReplyKind kind = value ? Sim::ParameterReply : Sim::BulkReply;
-        if (lateMs < 0)
-            (*sim)->setFault(kind, Sim::Fault::Drop, -1, 1);
-        else
-            (*sim)->setFault(kind, Sim::Fault::Delay, lateMs, 1);
-        // The instrument's data before each request: value 5, 7, 9 (changed
-        // without a report); voice 0F00 (the edit buffer's own), 0803, 0805.
-        const auto change = [&](int step) {
-            if (value)
-                sim->sim().modify([step](Sim::Instrument& instrument) {
-                    instrument.editParameter(0x40700C, QByteArray(1, char(5 + 2 * step)));
-                });
-            else if (block)
-                (*sim)->selectPatch(0x3F08, 1 + 2 * step);
-        };
-
-        MidiDevice::SyncOutcome outcome = MidiDevice::SyncNone;
-        BulkDump first;
-        QElapsedTimer sent;
-        sent.start();
-        TestJob job([&] {
-            if (value)
-                device->syncParamRequest(category, CancelledMs);
-            else
-                device->syncEditBufferRequest(0, first, CancelledMs);
-            outcome = MidiDevice::lastSyncOutcome();
-        });
-        QVERIFY(job.startNonGui());
-        const auto asks = [&] {
-            const Sim::Instrument::Counters c = (*sim)->counters();
-            return value ? c.parameterRequests : c.bulkRequests;
-        };
-        QTRY_COMPARE(asks(), 1);
-        job.cancel();
-        QVERIFY(job.wait(VeskFlowAnswerMs));
-        QCOMPARE(outcome, MidiDevice::SyncCanceled);
-
-        if (timedOut) {
-            change(1);
-            BulkDump dump;
-            if (value)
-                QCOMPARE(device->syncParamRequest(category, CancelledMs), -1);
-            else
-                QVERIFY(!device->syncEditBufferRequest(0, dump, CancelledMs));
-            QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncTimedOut);
-        }
-        if (askAtMs > 0)
-            QVERIFY(QTest::qWaitFor([&] { return sent.elapsed() >= askAtMs; }, askAtMs + Waiting::EventMs));
-
-        // The instrument's data changes before the last request asks.
-        change(2);
-        const int lastTimeMs = qMax(lateMs, 0) + VeskFlowAnswerMs;
-        const qint64 askedAt = sent.elapsed();
-        if (value) {
-            QCOMPARE(device->syncParamRequest(category, lastTimeMs), 9);
-        } else if (block) {
-            BulkDump dump;
-            QVERIFY2(device->syncEditBufferRequest(0, dump, lastTimeMs), qPrintable(device->transferError()));
-            QCOMPARE(patchName(*device, 0, dump), QStringLiteral("SimV 0805"));
-        } else {
-            // The PLG voice's edit buffer, asked at once and waiting long
-            // enough for the late answer to come first.
-            BulkDump dump;
-            QVERIFY2(device->syncEditBufferRequest(2, dump, lastTimeMs), qPrintable(device->transferError()));
-            QCOMPARE(patchName(*device, 2, dump), QStringLiteral("SimG 1F00"));
-        }
-        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncAnswered);
-        QVERIFY(Waiting::deliverAll(*bus));
-        const QStringList reached = client.texts(RecordingClient::Event::Sysex, SourceDev);
-        // An answer more than 15 s late that came before the request asked
-        // is any message nobody asked for: so when a late timer let the
-        // request ask only then.
-        if (askAtMs == 0 || askedAt < lateMs - 300)
-            QCOMPARE(reached.filter(QStringLiteral("F0 43 00 7F 00")), QStringList());
-        // No value, and no mode: the marker's answer is the device's own.
-        QCOMPARE(reached.filter(QStringLiteral("F0 43 10 7F 00 40 70 0C")), QStringList());
-        QCOMPARE(reached.filter(QStringLiteral("F0 43 10 7F 00 0A 00 01")), QStringList());
+        TryBounded(
+            Tries,
+            [&](QString* missed) { answerLaterThanItsTimeOnce(asked, lateMs, timedOut, askAtMs, missed); },
+            [this] { restart(); });
     }
 
     void ownAnswerSettledByTheMarker_data()

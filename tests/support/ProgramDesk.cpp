@@ -1,5 +1,6 @@
 #include "ProgramDesk.h"
 
+#include "BoundedTries.h"
 #include "JackPortWatch.h"
 #include "SimConsole.h"
 
@@ -269,13 +270,18 @@ XDesk::Window ProgramDesk::waitForWindow(const QProcess& process, const QString&
 ProcessEnd WaitForEnd(QProcess& process, qint64 sinceMs, int timeoutMs)
 {
     ProcessEnd end;
-    end.ended = process.waitForFinished(timeoutMs);
+    end.ended = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
     if (end.ended)
         end.afterMs = MonotonicMs() - sinceMs;
     else
         stopProcess(process);
     end.clean = end.ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    end.detail = QString::fromLocal8Bit(process.readAllStandardError().right(4000));
+    // How it ended first: a crash's output may say nothing of it.
+    if (end.ended && !end.clean)
+        end.detail = process.exitStatus() == QProcess::CrashExit
+                         ? QStringLiteral("ended by signal %1\n").arg(process.exitCode())
+                         : QStringLiteral("ended with status %1\n").arg(process.exitCode());
+    end.detail += QString::fromLocal8Bit(process.readAllStandardError().right(4000));
     return end;
 }
 
@@ -442,10 +448,10 @@ void CheckEndingAtTheConnect(ProgramDesk& desk, SimConsole& sim, const EndingCas
     // The signal comes as the program opens its first port, before the
     // identity poll that follows the ports has started. A machine that
     // keeps the notice of the port from the test until the poll runs
-    // misses that moment: the program is then ended as ever and the start
-    // tried again.
-    constexpr int Tries = 5;
-    for (int attempt = 1; attempt <= Tries; ++attempt) {
+    // misses that moment: the program is then ended as ever, and must end
+    // cleanly, and the start is tried again. A program that ends on its
+    // own before its first port (it crashed) fails the case at once.
+    const auto attempt = [&](QString* missed) {
         Started first;
         QProcess& process = first.process;
         desk.prepare(process, c.program, c.arguments);
@@ -481,8 +487,17 @@ void CheckEndingAtTheConnect(ProgramDesk& desk, SimConsole& sim, const EndingCas
                        QString::fromLocal8Bit(process.readAllStandardError().right(4000))));
         watch.close();
         if (at < 0) {
-            qInfo("try %d: the poll had begun when the port showed", attempt);
-            continue;
+            const qint64 stoppedAt = MonotonicMs();
+            const bool byItself = process.state() != QProcess::Running;
+            if (!byItself)
+                process.terminate();
+            const ProcessEnd end = WaitForEnd(process, stoppedAt, EndMs);
+            QVERIFY2(!byItself, qPrintable(QStringLiteral("the program ended before its first MIDI port: ") +
+                                           end.detail));
+            QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
+            QVERIFY2(end.clean, qPrintable(end.detail));
+            *missed = QStringLiteral("the poll had begun when the port showed");
+            return;
         }
         const ProcessEnd end = WaitForEnd(process, at, EndMs);
         QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
@@ -495,8 +510,6 @@ void CheckEndingAtTheConnect(ProgramDesk& desk, SimConsole& sim, const EndingCas
         answer.dismiss();
         QVERIFY(sim.command("fault identity none"));
         startsAgain(desk, sim, c);
-        return;
-    }
-    QFAIL(qPrintable(
-        QStringLiteral("in %1 tries the poll had always begun as the first port showed").arg(Tries)));
+    };
+    TryBounded(5, attempt, [] {});
 }

@@ -64,12 +64,15 @@ struct ProcessEnd
     bool ended = false;  // within the time given
     bool clean = false;  // a normal exit with code 0
     qint64 afterMs = -1; // from the moment given to the end
-    QString detail;      // what it said on its way out (the end of its errors)
+    // Unless clean, how it ended (the signal, or the status), then what it
+    // said on its way out (the end of its errors).
+    QString detail;
 };
 
 // Waits up to timeoutMs for the process to end, counting from sinceMs
-// (MonotonicMs); a process that does not end is ended as the desktop's
-// session ends it, and killed when it does not end then either.
+// (MonotonicMs); one that has ended already counts as ended now. A process
+// that does not end is ended as the desktop's session ends it, and killed
+// when it does not end then either.
 ProcessEnd WaitForEnd(QProcess& process, qint64 sinceMs, int timeoutMs);
 
 // A program ended in the middle of work: its window closed as the user
@@ -169,7 +172,11 @@ void CheckEndingWhileStarting(ProgramDesk& desk, SimConsole& sim, const EndingCa
 // asking). The process
 // then ends cleanly, the instrument gets nothing from the moment of the
 // signal (the poll's identity request included, which runs on a thread of
-// its own), and the program starts again. Only c's program, title,
+// its own), and the program starts again. A start whose poll had begun by
+// the time the test heard of the port is ended as the session ends it,
+// cleanly too, and tried again, a few times at most, the case failing when
+// none caught the moment; a program that ends on its own before its first
+// port (a crash) fails the case at once. Only c's program, title,
 // arguments, instrument and startRead count. endMs receives how long the
 // process took to end.
 void CheckEndingAtTheConnect(ProgramDesk& desk, SimConsole& sim, const EndingCase& c,

@@ -10,6 +10,7 @@
 #include "BulkDump.h"
 #include "DeviceBank.h"
 #include "Launcher.h"
+#include "LibraryTask.h"
 #include "MidiBackend.h"
 #include "MidiEdit.h"
 #include "MidiEditorWindow.h"
@@ -115,12 +116,25 @@ EditorWire::ReadEnd EditorWire::readEditBuffer()
     // read that times out.
     Operation op(*this, QStringLiteral("Receive"), 2);
     BulkDump dump;
+    // The buffer came whole, but the instrument did not confirm that it
+    // answered this read (an earlier request's answer was still due): the
+    // mode is not in question, and the user is told why nothing changed.
+    const auto unconfirmed = [&] {
+        if (MidiDevice::lastSyncOutcome() != MidiDevice::SyncUnconfirmed)
+            return false;
+        const Patch patch = m_window->patchEdit() ? m_window->patchEdit()->patch() : Patch();
+        op.progress().abort(
+            TransferFailure(MidiDevice::unconfirmedText(),
+                            patch.isValid() ? dev->printPatch(patch, Patch::OneBasedGrouped) : QString(),
+                            MidiDevice::unconfirmedReason()));
+        return true;
+    };
     bool received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
     if (!received) {
         // Cancelled while it waited, or the device lost its connection (its
         // MIDI system went away, which the window's own box says): no
         // question, no mode switch, no second request.
-        if (op.canceled() || !deviceConnected())
+        if (op.canceled() || !deviceConnected() || unconfirmed())
             return ReadEnd::Over;
         // The question is the user's only window meanwhile: Escape answers it.
         op.progress().hide();
@@ -133,7 +147,7 @@ EditorWire::ReadEnd EditorWire::readEditBuffer()
             return ReadEnd::Over;
         received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
         // Nor a fall-back read on a device that is no longer connected.
-        if (!received && (op.canceled() || !deviceConnected()))
+        if (!received && (op.canceled() || !deviceConnected() || unconfirmed()))
             return ReadEnd::Over;
         // The fall-back's own read shows its own progress.
         if (!received && m_traits.fallbackBank)
@@ -514,6 +528,12 @@ bool EditorWire::storeTo(Patch target, const QString& where)
                 op.progress().abort(VarArgs::format("%s\n\nNothing was stored to %s. %s",
                                                     MidiDevice::refusedText(), where,
                                                     MidiDevice::refusedReason()));
+            // Nor is it a time-out when the buffer came whole but the
+            // instrument did not confirm it was the answer to this read.
+            else if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncUnconfirmed)
+                op.progress().abort(VarArgs::format("%s\n\nNothing was stored to %s. %s.",
+                                                    MidiDevice::unconfirmedText(), where,
+                                                    MidiDevice::unconfirmedReason()));
             else
                 op.progress().abort(VarArgs::format("Receive timeout!\n\nNothing was stored to %s.", where));
             return false;

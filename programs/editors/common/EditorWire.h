@@ -24,8 +24,9 @@
 // the instrument back as it was. A store, once sent, cannot be called off:
 // its window goes on without Cancel through the instrument's pause after
 // the store-all. Failures of a read are silent unless said otherwise (a
-// failed store is told); nothing is sent from a buffer or block that is not
-// whole.
+// failed store is told, and so is a read whose buffer came but that the
+// instrument did not confirm as its answer); nothing is sent from a buffer
+// or block that is not whole.
 #pragma once
 
 #include "EditorTraits.h"

@@ -20,12 +20,15 @@ constexpr int VoiceMode = 0;
 constexpr int PerformanceMode = 1;
 const char* const TimeOut = "Time out!";
 
-// Why the request just made failed: no answer in time, or refused at once
-// because another request held the instrument (then it was never asked).
+// Why the request just made failed: no answer in time, refused at once
+// because another request held the instrument (then it was never asked), or
+// an answer the instrument did not confirm as this request's.
 QString failure()
 {
     if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)
         return MidiDevice::refusedText() + QStringLiteral("\n\n") + MidiDevice::refusedReason();
+    if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncUnconfirmed)
+        return MidiDevice::unconfirmedText() + QStringLiteral("\n\n") + MidiDevice::unconfirmedReason();
     return QString::fromLatin1(TimeOut);
 }
 
