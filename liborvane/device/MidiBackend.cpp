@@ -155,6 +155,26 @@ bool midiSystemDown()
 
 namespace {
 
+// How often the process's MIDI system went away (reportMidiSystemLost).
+std::atomic<unsigned> systemLosses{0};
+
+} // namespace
+
+MidiSystemMark::MidiSystemMark() : m_losses(systemLosses.load()), m_down(midiSystemDown())
+{
+}
+
+QString MidiSystemMark::failureText(const QString& own) const
+{
+    if (!midiSystemDown())
+        return own;
+    if (!m_down || systemLosses.load() != m_losses)
+        return QString();
+    return currentMidiSystemProblem().text;
+}
+
+namespace {
+
 // The watches of addMidiSystemWatch. Never destroyed: a device that goes at
 // exit still finds it.
 struct SystemWatches
@@ -190,6 +210,7 @@ void removeMidiSystemWatch(int id)
 
 void reportMidiSystemLost()
 {
+    ++systemLosses;
     SystemWatches& w = systemWatches();
     std::lock_guard lock(w.mutex);
     for (const auto& [id, watch] : w.watches)

@@ -146,12 +146,32 @@ void rescanMidiSystems();
 // nothing, so the status bar and the message boxes may ask it on the GUI
 // thread while the system is ending. The rescans above find out anew.
 MidiSystemProblem currentMidiSystemProblem();
-// Whether that problem is not empty. Work with the instrument that fails
-// meanwhile (a job's request, a read, a store) failed for it, and ends
-// without a box of its own: the windows say why in theirs, once
-// (MidiClient::reportMidiSystem), and a second box would blame a time-out
-// or a port. Any thread, at once.
+// Whether that problem is not empty. Any thread, at once.
 bool midiSystemDown();
+
+// The MIDI system as work with the instrument (a job's requests, a read, a
+// store) begins, kept to tell, once the work failed, whether the system is
+// the cause and who tells the user:
+// - the system stands: the work's own failure (a time-out, a refusal);
+// - it went away while the work ran: the windows say so in their own box,
+//   once (MidiClient::reportMidiSystem), and the work shows none of its own,
+//   which would blame the instrument's silence or the port;
+// - it was down before the work began: no window says so now (its box came
+//   when the system went, or at the start), so the work's box gives the
+//   system's own text.
+// Any thread.
+class MidiSystemMark
+{
+public:
+    MidiSystemMark(); // the system now
+    // What the failed work says instead of own, its text of the failure:
+    // own, "" or the system's text, as above.
+    QString failureText(const QString& own) const;
+
+private:
+    unsigned m_losses; // midiSystemLosses() then
+    bool m_down;       // midiSystemDown() then
+};
 
 // Watches for the end of the MIDI system under the process's ports (a JACK
 // server that went away), whether ports were open on it or not: every port

@@ -82,6 +82,7 @@ void LibraryTask::leaveOwner()
 void LibraryTask::resetPlan(MidiDevice* device)
 {
     m_device = device;
+    m_midiAtStart = MidiSystemMark();
     m_receives.clear();
     m_transmits.clear();
     m_stored = 0;
@@ -249,10 +250,7 @@ void LibraryTask::failReceive(const QString& what, const QString& reason)
 
 void LibraryTask::fail(const QString& text)
 {
-    // The MIDI system that went away under the job says so in the window's
-    // own box: the job ends failed without a second one, which would blame
-    // the instrument's silence or the port.
-    abort(midiSystemDown() ? QString() : text);
+    abort(m_midiAtStart.failureText(text));
 }
 
 void LibraryTask::handOver(const Target& target, PatchDump* dump)

@@ -32,6 +32,7 @@
 // throws.
 #pragma once
 
+#include "MidiBackend.h"
 #include "MidiDevice.h"
 #include "Patch.h"
 #include "PatchDump.h"
@@ -178,8 +179,9 @@ protected:
     // when the request just made was refused for another waiting one;
     // "Receive failed!" when its answer came unconfirmed.
     void failReceive(const QString& what, const QString& reason);
-    // Worker: aborts the job with text, or with no text at all while the
-    // MIDI system is down (midiSystemDown): the job fails all the same.
+    // Worker: aborts the job with text, or with what the MIDI system's state
+    // says instead (MidiSystemMark): no text when it went away during the
+    // job, its own text when it was down before. The job fails all the same.
     void fail(const QString& text);
 
     // "bank:001 (A01)" of a patch as the device prints it.
@@ -197,6 +199,7 @@ protected:
 
     // Set in starting(), read by the job.
     MidiDevice* m_device = nullptr;
+    MidiSystemMark m_midiAtStart; // the MIDI system as the plan was made
     std::vector<ReceiveItem> m_receives;
     std::vector<TransmitItem> m_transmits;
 

@@ -53,10 +53,8 @@ void Task_ReceiveBanks::onWindowGone()
 void Task_ReceiveBanks::fail(Outcome outcome, const QString& text)
 {
     m_outcome.store(outcome);
-    // A MIDI system that went away under the job says so in the window's
-    // own box: the job ends failed without a second one.
     if (!text.isEmpty())
-        abort(midiSystemDown() ? QString() : text);
+        abort(m_midiAtStart.failureText(text));
 }
 
 void Task_ReceiveBanks::run()

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "DeviceBank.h"
+#include "MidiBackend.h"
 #include "Task.h"
 
 #include <QMap>
@@ -92,7 +93,8 @@ private:
     Task_ReceiveBanks(MidiClient* window, const BankSet& banks, bool switchMode,
                       std::function<void()> onReceived);
 
-    // The job ends; abort with text unless text is empty.
+    // The job ends; abort with text unless text is empty, or with what the
+    // MIDI system's state says instead (MidiSystemMark).
     void fail(Outcome outcome, const QString& text);
     // Worker: hands the names of one bank to the GUI thread.
     void postNames(unsigned short bankWord, const QMap<int, QString>& names);
@@ -105,6 +107,7 @@ private:
     const BankSet m_banks;
     MidiDevice* const m_device;
     const bool m_switchMode;
+    const MidiSystemMark m_midiAtStart; // the MIDI system as the job was made
     // GUI thread only.
     QPointer<MidiDevice> m_deviceGuard;
     QPointer<QObject> m_window;

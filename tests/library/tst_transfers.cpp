@@ -9,6 +9,8 @@
 #include "DeviceBank.h"
 #include "LibraryBanks.h"
 #include "LibraryTasks.h"
+#include "MidiBackend.h"
+#include "MidiSystems.h"
 #include "TestBus.h"
 #include "TestEnvironment.h"
 #include "TransferSim.h"
@@ -323,6 +325,43 @@ private slots:
         QCOMPARE(display->last().steps, 0);
         QCOMPARE((*sim)->counters().bulkRequests, 2);
         QCOMPARE((*sim)->counters().parameterRequests, values + 1);
+        QCOMPARE(user1Names(2), (QStringList{"Before 0", "Before 1"}));
+    }
+
+    // A receive that fails while the MIDI system is down fails all the same,
+    // and says so once: where the system went away during the job, the
+    // window's own box about it does (the job shows none, which would blame
+    // the instrument's silence); where it was down before the job began,
+    // nothing else tells of it now, and the job's box gives the system's own
+    // text, not a time-out.
+    void failsWithTheSystemDown_data()
+    {
+        QTest::addColumn<bool>("downBefore");
+        QTest::newRow("went away during the job") << false;
+        QTest::newRow("down before the job") << true;
+    }
+
+    void failsWithTheSystemDown()
+    {
+        QFETCH(bool, downBefore);
+        start(0);
+        fillUser1(2);
+        // The instrument stays silent: the request waits out its time.
+        (*sim)->setFault(Sim::BulkReply, Sim::Fault::Drop);
+        if (downBefore)
+            bus->setClientFailure(MidiStatusClientFailed);
+        auto* group = static_cast<BankPatchGroup*>(user1());
+        QVERIFY(group->receivePatches({0, 1}, owner.get()));
+        QTRY_COMPARE_WITH_TIMEOUT((*sim)->counters().bulkRequests, 1, Waiting::EventMs);
+        if (!downBefore) {
+            bus->setClientFailure(MidiStatusClientFailed);
+            reportMidiSystemLost();
+        }
+        QVERIFY(ended(TransferEndMs));
+        QVERIFY(display->last().failed);
+        QCOMPARE(display->last().endText,
+                 downBefore ? currentMidiSystemProblem().text : QString());
+        QVERIFY(!currentMidiSystemProblem().text.isEmpty());
         QCOMPARE(user1Names(2), (QStringList{"Before 0", "Before 1"}));
     }
 

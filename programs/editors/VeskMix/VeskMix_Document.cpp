@@ -166,9 +166,7 @@ void Task_TransmitUserPatches::run()
         MidiDevice::clearSendRefusal();
         m_device->patchTransmit(item.patch, item.dump.get(), false);
         if (const QString refusal = MidiDevice::sendRefusal(); !refusal.isEmpty()) {
-            // A MIDI system that went away under the job says so in the
-            // window's own box: the job ends failed without a second one.
-            abort(midiSystemDown() ? QString() : TransferFailure(TransmitFailedText, item.progress, refusal));
+            abort(m_midiAtStart.failureText(TransferFailure(TransmitFailedText, item.progress, refusal)));
             return;
         }
         ++m_sent;
@@ -179,7 +177,7 @@ void Task_TransmitUserPatches::run()
     MidiDevice::clearSendRefusal();
     m_device->storeAllPatches();
     if (const QString refusal = MidiDevice::sendRefusal(); !refusal.isEmpty())
-        abort(midiSystemDown() ? QString() : TransferFailure(TransmitFailedText, QString(), refusal));
+        abort(m_midiAtStart.failureText(TransferFailure(TransmitFailedText, QString(), refusal)));
 }
 
 void Task_TransmitUserPatches::finished()
@@ -462,6 +460,7 @@ bool VeskMix::saveFile(const QString& path)
         MixDump mix(vesk);
         ReceivedVoices voices;
         QString refusal;
+        const MidiSystemMark midiAtStart;
         {
             // One window for every request of the save; a Cancel at any
             // moment before the files are written ends it with neither file
@@ -484,10 +483,8 @@ bool VeskMix::saveFile(const QString& path)
         if (refusal == SaveCanceled)
             return false; // the user's own choice: nothing written, nothing to say
         if (!refusal.isEmpty()) {
-            // A MIDI system that went away under the save says so in its
-            // own box.
-            if (!midiSystemDown())
-                error(this, EditorWire::saveRefusal(refusal));
+            if (const QString text = midiAtStart.failureText(EditorWire::saveRefusal(refusal)); !text.isEmpty())
+                error(this, text);
             return false;
         }
         bool written = false;

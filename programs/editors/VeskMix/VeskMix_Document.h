@@ -15,6 +15,7 @@
 #pragma once
 
 #include "BulkDump.h"
+#include "MidiBackend.h"
 #include "Patch.h"
 #include "Task.h"
 
@@ -62,6 +63,7 @@ private:
     };
 
     MidiDevice* m_device = nullptr;
+    const MidiSystemMark m_midiAtStart; // the MIDI system as the job was made
     // Written before the start, read by the worker; m_sent is the worker's
     // until the job has ended.
     std::vector<Item> m_patches;

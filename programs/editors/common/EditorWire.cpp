@@ -131,10 +131,10 @@ EditorWire::ReadEnd EditorWire::readEditBuffer()
     };
     bool received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
     if (!received) {
-        // Cancelled while it waited, or the device lost its connection (its
-        // MIDI system went away, which the window's own box says): no
+        // Cancelled while it waited, or the device is not connected (its
+        // MIDI system may have gone, which the window's own box says): no
         // question, no mode switch, no second request.
-        if (op.canceled() || !deviceConnected() || unconfirmed())
+        if (op.canceled() || unconfirmed() || notConnected(op))
             return ReadEnd::Over;
         // The question is the user's only window meanwhile: Escape answers it.
         op.progress().hide();
@@ -147,7 +147,7 @@ EditorWire::ReadEnd EditorWire::readEditBuffer()
             return ReadEnd::Over;
         received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
         // Nor a fall-back read on a device that is no longer connected.
-        if (!received && (op.canceled() || !deviceConnected() || unconfirmed()))
+        if (!received && (op.canceled() || unconfirmed() || notConnected(op)))
             return ReadEnd::Over;
         // The fall-back's own read shows its own progress.
         if (!received && m_traits.fallbackBank)
@@ -166,9 +166,15 @@ EditorWire::ReadEnd EditorWire::readEditBuffer()
     return m_rereadPanel ? ReadEnd::Reread : ReadEnd::Over;
 }
 
-bool EditorWire::deviceConnected() const
+bool EditorWire::notConnected(Operation& op) const
 {
-    return device()->isConnected() && !midiSystemDown();
+    if (device()->isConnected() && !midiSystemDown())
+        return false;
+    // A MIDI system that was down before the read began says so here: no
+    // box of the window's tells of it now.
+    if (const QString text = op.failureText(QString()); !text.isEmpty())
+        op.progress().abort(text);
+    return true;
 }
 
 void EditorWire::fallBack()
@@ -433,18 +439,19 @@ void EditorWire::saveToFile()
     BulkDump dump;
     bool canceled = false;
     bool received;
+    QString refusal;
     {
         Operation op(*this, QStringLiteral("Save"));
         received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
         canceled = op.canceled();
+        if (!received && !canceled)
+            refusal = op.failureText(saveRefusal(device()->transferError()));
     }
     if (canceled)
         return;
     if (!received) {
-        // A MIDI system that went away under the read says so in its own
-        // box.
-        if (!midiSystemDown())
-            error(m_window, saveRefusal(device()->transferError()));
+        if (!refusal.isEmpty())
+            error(m_window, refusal);
         return;
     }
     // Written whole or not at all: an old file stays as it was.
@@ -518,24 +525,23 @@ bool EditorWire::storeTo(Patch target, const QString& where)
         // Nothing is stored from an edit buffer that did not come whole; the
         // user learns that the store did not happen.
         if (!received) {
-            // A MIDI system that went away under the read says so in its
-            // own box.
-            if (midiSystemDown())
-                return false;
+            QString text;
             // Refused at once (another request held the instrument) is no
             // time-out: the instrument was never asked.
             if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)
-                op.progress().abort(VarArgs::format("%s\n\nNothing was stored to %s. %s",
-                                                    MidiDevice::refusedText(), where,
-                                                    MidiDevice::refusedReason()));
+                text = VarArgs::format("%s\n\nNothing was stored to %s. %s", MidiDevice::refusedText(), where,
+                                       MidiDevice::refusedReason());
             // Nor is it a time-out when the buffer came whole but the
             // instrument did not confirm it was the answer to this read.
             else if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncUnconfirmed)
-                op.progress().abort(VarArgs::format("%s\n\nNothing was stored to %s. %s.",
-                                                    MidiDevice::unconfirmedText(), where,
-                                                    MidiDevice::unconfirmedReason()));
+                text = VarArgs::format("%s\n\nNothing was stored to %s. %s.", MidiDevice::unconfirmedText(),
+                                       where, MidiDevice::unconfirmedReason());
             else
-                op.progress().abort(VarArgs::format("Receive timeout!\n\nNothing was stored to %s.", where));
+                text = VarArgs::format("Receive timeout!\n\nNothing was stored to %s.", where);
+            // Or the MIDI system is the cause (MidiSystemMark).
+            text = op.failureText(text);
+            if (!text.isEmpty())
+                op.progress().abort(text);
             return false;
         }
     }

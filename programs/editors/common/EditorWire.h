@@ -30,6 +30,7 @@
 #pragma once
 
 #include "EditorTraits.h"
+#include "MidiBackend.h"
 #include "MidiTypes.h"
 #include "Patch.h"
 #include "ProgressDlg.h"
@@ -97,8 +98,11 @@ public:
 
         ProgressDlg& progress() { return m_progress; }
         bool canceled() { return m_progress.wasCanceled(); }
+        // What the failed operation says instead of own (MidiSystemMark).
+        QString failureText(const QString& own) const { return m_midi.failureText(own); }
 
     private:
+        const MidiSystemMark m_midi; // the MIDI system as the operation began
         Waiting m_waiting;
         ProgressDlg m_progress;
     };
@@ -181,12 +185,13 @@ private:
         FallBack
     };
     ReadEnd readEditBuffer();
-    // Whether the device is connected and its MIDI system still there: a
+    // Whether the device is not connected or its MIDI system not there: a
     // JACK server that has just ended is known to the system at once, to
     // the device a moment later. A read that failed on a device not
     // connected asks no mode question, shows no mode chooser and falls back
-    // to nothing.
-    bool deviceConnected() const;
+    // to nothing; where the system was down before it began, op's window
+    // says so (MidiSystemMark).
+    bool notConnected(Operation& op) const;
     // The edit buffer, under op's progress and wait cursor (wait: whether
     // to show that cursor); false when it did not come whole or the user
     // cancelled.

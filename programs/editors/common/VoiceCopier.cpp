@@ -32,12 +32,12 @@ QString failure()
     return QString::fromLatin1(TimeOut);
 }
 
-// Ends the copy with that reason; a MIDI system that went away under the
-// request says so in the window's own box instead.
-void fail(ProgressDlg& progress)
+// Ends the copy with that reason, or with what the MIDI system's state says
+// instead (MidiSystemMark).
+void fail(EditorWire::Operation& op)
 {
-    if (!midiSystemDown())
-        progress.abort(failure());
+    if (const QString text = op.failureText(failure()); !text.isEmpty())
+        op.progress().abort(text);
 }
 
 // Asks for the voice, unless the user has cancelled; true when it came
@@ -53,8 +53,9 @@ bool requestVoice(ProgressDlg& progress, Vesk& device, const VoiceCopierInfo& in
 
 // The copy itself, under its progress; true when the panels are to read the
 // edit buffer again.
-bool copy(ProgressDlg& progress, Vesk& device, VoiceCopierInfo& info, int kind)
+bool copy(EditorWire::Operation& op, Vesk& device, VoiceCopierInfo& info, int kind)
 {
+    ProgressDlg& progress = op.progress();
     const bool performance = kind == VoiceCopierInfo::Performance;
     BulkDump voice;
     bool received = false;
@@ -67,7 +68,7 @@ bool copy(ProgressDlg& progress, Vesk& device, VoiceCopierInfo& info, int kind)
         if (progress.wasCanceled())
             return false;
         if (!kept) {
-            fail(progress);
+            fail(op);
             return false;
         }
         // The instrument hands out a voice in Voice mode. A Cancel while it
@@ -91,7 +92,7 @@ bool copy(ProgressDlg& progress, Vesk& device, VoiceCopierInfo& info, int kind)
     if (progress.wasCanceled())
         return false;
     if (!received) {
-        fail(progress);
+        fail(op);
         return performance;
     }
     progress.step();
@@ -120,7 +121,7 @@ void run(EditorWindow& window, int kind)
     {
         EditorWire::Operation op(window.wire(), QStringLiteral("Voice Copier"), performance ? 3 : 2,
                                  ProgressDlg::Plain);
-        reread = copy(op.progress(), *device, info, kind);
+        reread = copy(op, *device, info, kind);
     }
     // The panels read what the instrument holds now, after the copier's waits.
     if (reread)
