@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -48,10 +49,62 @@ void LoadWindowState(QWidget* window, const QString& name, const QPoint& default
         window->move(defaultPos);
 }
 
+namespace {
+
+// Until a window manager has put its frame around window: nothing tells
+// how large the frame is before, and a window that fits the screen only
+// without its title bar has its bottom edge (a status bar) off the screen.
+// Runs KeepOnScreen again once the frame is known, then goes.
+class FrameWatch : public QObject
+{
+public:
+    explicit FrameWatch(QWidget* window) : QObject(window), m_window(window)
+    {
+        setObjectName(Name);
+        window->installEventFilter(this);
+    }
+
+    static bool framed(const QWidget* window)
+    {
+        const QWindow* handle = window->windowHandle();
+        return handle && !handle->frameMargins().isNull();
+    }
+
+    // Whether a frame is yet to come round window.
+    static bool awaited(const QWidget* window)
+    {
+        static const bool frames = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                                   QGuiApplication::platformName() != QLatin1String("minimal");
+        return frames && window->isWindow() && !window->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+               !framed(window) && !window->findChild<QObject*>(Name, Qt::FindDirectChildrenOnly);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+            framed(m_window)) {
+            m_window->removeEventFilter(this);
+            deleteLater();
+            KeepOnScreen(m_window);
+        }
+        return false;
+    }
+
+private:
+    // A watch is found by its name: the window has one at most.
+    static inline const QString Name = QStringLiteral("orvane-frame-watch");
+    QWidget* m_window;
+};
+
+} // namespace
+
 void KeepOnScreen(QWidget* window)
 {
     if (!window)
         return;
+    if (FrameWatch::awaited(window))
+        new FrameWatch(window);
     QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center());
     if (!screen)
         screen = window->screen();

@@ -23,7 +23,8 @@ void StoreWindowState(QWidget* window, const QString& name);
 // window larger than the area shrinks to it (not below its minimum size),
 // and a window put at a position of its own (Qt::WA_Moved) moves in by as
 // little as it must. A window the system places itself keeps its place.
-// Nothing for a null window.
+// A window whose frame the window manager has yet to put round it is kept
+// in again once the frame is there. Nothing for a null window.
 void KeepOnScreen(QWidget* window);
 
 // Shows the window without the system's frame and title bar.

@@ -9,8 +9,10 @@
 // times on a private X server under openbox, as a desktop shows it. That one
 // runs this executable again on the X server (a process has one platform),
 // the same function for all its rows: there the boxes are shown and checked,
-// and each row here reports what its row there found.
+// and each row here reports what its row there found. A program's window
+// shown there the same way stays inside the screen with its frame.
 #include "BoxWhole.h"
+#include "MainWindow.h"
 #include "Prompts.h"
 #include "RequiredPart.h"
 #include "TestEnvironment.h"
@@ -19,10 +21,12 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMainWindow>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -110,12 +114,11 @@ class TestBoxes : public QObject
     Q_OBJECT
 
 private:
-    // The run of every row of wholeUnderAWindowManager on the X server,
-    // made for the first row: whether it was made, what it printed, and why
-    // it could not be made ("" when it could).
-    bool m_xRan = false;
-    QString m_xOutput;
-    QString m_xMissing;
+    // The runs of the functions that show windows on the X server, each
+    // made for its first row, by function: what it printed, and why it
+    // could not be made ("" when it could).
+    QHash<QString, QString> m_xOutputs;
+    QHash<QString, QString> m_xMissing;
 
     // The boxes' table: their kind, title and text, and whether they have a
     // parent window (the programs' boxes do; the about box may not).
@@ -199,7 +202,7 @@ private slots:
     void wholeUnderAWindowManager()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            runOnX();
+            runOnX(QStringLiteral("wholeUnderAWindowManager"));
             return;
         }
         const BoxRow row = fetchRow();
@@ -231,33 +234,61 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
-private:
-    // This row of wholeUnderAWindowManager, from a run of all its rows in
-    // this executable on a private X server with openbox, made for the
-    // first row: a run starts Qt on the display once for all of them.
-    void runOnX()
+    // A program's window made a little smaller than the screen's free area
+    // but larger than it less the window manager's frame (the librarian's
+    // 1020x760 on a 1366x768 laptop) is kept inside the area, frame and
+    // all, once the frame is round it: its status bar is not cut off at
+    // the bottom of the screen.
+    void programWindowInsideTheScreen()
     {
-        if (!m_xRan) {
-            m_xRan = true;
-            XServer x;
-            if (!x.start(&m_xMissing) || !x.startWindowManager(&m_xMissing))
-                m_xMissing.prepend(QStringLiteral("no X server with a window manager: "));
-            else
-                m_xOutput = runRowsOn(x);
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            runOnX(QStringLiteral("programWindowInsideTheScreen"));
+            return;
         }
-        REQUIRE_PART(m_xMissing.isEmpty(), m_xMissing);
-        const QString row =
-            QStringLiteral("TestBoxes::wholeUnderAWindowManager(%1)").arg(QTest::currentDataTag());
-        QVERIFY2(m_xOutput.contains(QStringLiteral("PASS   : ") + row), qPrintable(reportOf(row)));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        MainWindow window(area.size() - QSize(100, 8));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto inside = [&] {
+            const QWindow* handle = window.windowHandle();
+            return handle && !handle->frameMargins().isNull() && area.contains(window.frameGeometry());
+        };
+        QVERIFY2(QTest::qWaitFor(inside, 10000),
+                 qPrintable(QStringLiteral("the window's frame %1,%2 %3x%4 is not inside the area %5x%6")
+                                .arg(window.frameGeometry().x())
+                                .arg(window.frameGeometry().y())
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())
+                                .arg(area.width())
+                                .arg(area.height())));
     }
 
-    static QString runRowsOn(const XServer& x)
+private:
+    // This row of function, from a run of all its rows in this executable
+    // on a private X server with openbox, made for the first row: a run
+    // starts Qt on the display once for all of them.
+    void runOnX(const QString& function)
+    {
+        if (!m_xOutputs.contains(function)) {
+            XServer x;
+            QString missing;
+            if (!x.start(&missing) || !x.startWindowManager(&missing))
+                missing.prepend(QStringLiteral("no X server with a window manager: "));
+            m_xMissing.insert(function, missing);
+            m_xOutputs.insert(function, missing.isEmpty() ? runOn(x, function) : QString());
+        }
+        REQUIRE_PART(m_xMissing.value(function).isEmpty(), m_xMissing.value(function));
+        const QString row = QStringLiteral("TestBoxes::%1(%2)").arg(function, QTest::currentDataTag());
+        const QString output = m_xOutputs.value(function);
+        QVERIFY2(output.contains(QStringLiteral("PASS   : ") + row), qPrintable(reportOf(output, row)));
+    }
+
+    static QString runOn(const XServer& x, const QString& function)
     {
         QProcess run;
         run.setProcessEnvironment(x.programEnvironment());
         run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("boxes"), QStringLiteral("wholeUnderAWindowManager")});
+        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("boxes"), function});
         if (!run.waitForStarted())
             return run.errorString();
         // Bounds a run gone astray; ctest's limit is the whole file's.
@@ -273,14 +304,14 @@ private:
 
     // What the run on the X server says of the row: its failure, else the
     // end of the run (one that ended before the row).
-    QString reportOf(const QString& row) const
+    static QString reportOf(const QString& output, const QString& row)
     {
-        const int failed = m_xOutput.indexOf(QStringLiteral("FAIL!  : ") + row);
+        const int failed = output.indexOf(QStringLiteral("FAIL!  : ") + row);
         if (failed < 0)
-            return m_xOutput.right(4000);
+            return output.right(4000);
         const int next =
-            m_xOutput.indexOf(QRegularExpression(QStringLiteral("\n(PASS|FAIL!|SKIP|Totals)")), failed + 1);
-        return m_xOutput.mid(failed, next < 0 ? -1 : next - failed);
+            output.indexOf(QRegularExpression(QStringLiteral("\n(PASS|FAIL!|SKIP|Totals)")), failed + 1);
+        return output.mid(failed, next < 0 ? -1 : next - failed);
     }
 };
 
