@@ -10,9 +10,12 @@
 //
 // SIGTERM and SIGINT close the program's window as the user's close does
 // (CloseProgramWindow, ProgressDlg.h), so that a program ended by the
-// desktop session asks what the close asks and writes its settings. One that
-// comes while an operation holds the GUI thread stops the operation, and the
-// window closes once it is over.
+// desktop session asks what the close asks and writes its settings. What
+// asks the user something then (a pop-up menu, a box, a file dialog) closes
+// as by its Cancel first. One that comes while an operation holds the GUI
+// thread stops the operation, and the window closes once it is over. One
+// that comes while the window's close asks whether to save leaves that
+// question to the user.
 //
 // One that comes while the program starts, from the application object's
 // construction until its event loop runs (run), is kept (isEndAsked): Qt's

@@ -32,6 +32,13 @@ QList<MainWindow*>& topWindows()
     return windows;
 }
 
+// The windows handling a close now, innermost last. GUI thread only.
+QList<const MainWindow*>& closingWindows()
+{
+    static QList<const MainWindow*> windows;
+    return windows;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QSize size, QWidget* parent) : QMainWindow(parent)
@@ -58,8 +65,16 @@ MainWindow* MainWindow::programWindow()
 
 bool MainWindow::event(QEvent* event)
 {
+    bool handled = false;
+    if (event->type() == QEvent::Close) {
+        // For as long as the window's own closeEvent runs, with its questions.
+        closingWindows().append(this);
+        handled = QMainWindow::event(event);
+        closingWindows().removeOne(this);
+    } else {
+        handled = QMainWindow::event(event);
+    }
     // After the window's own closeEvent, which may have refused the close.
-    const bool handled = QMainWindow::event(event);
     if (event->type() != QEvent::Close || !event->isAccepted())
         return handled;
     m_closed = true;
@@ -73,6 +88,11 @@ bool MainWindow::event(QEvent* event)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
     return handled;
+}
+
+bool MainWindow::isClosing() const
+{
+    return closingWindows().contains(this);
 }
 
 bool MainWindow::PassToInstance(const QString& text)

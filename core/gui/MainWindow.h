@@ -152,6 +152,9 @@ public:
     // The window was closed (its close was not refused) and has not been
     // shown again: for the program's window, the program is ending.
     bool wasClosed() const { return m_closed; }
+    // The window is handling a close now: its questions (whether to save)
+    // may be on the screen, waiting for the user.
+    bool isClosing() const;
 
 protected:
     bool event(QEvent* event) override;

@@ -12,6 +12,8 @@
 #include <QEvent>
 #include <QInputEvent>
 #include <QLabel>
+#include <QList>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -186,15 +188,78 @@ void quitWhenIdle()
     whenIdle(0, pending, [] { QCoreApplication::quit(); });
 }
 
+// Whether the window holds the event loop as a question does until the
+// user answers it: a pop-up menu, or a modal window (a box, a file dialog,
+// a dialog of the program's) other than the window of an operation, which
+// the operation takes away as it stops.
+bool isQuestion(const QWidget* widget)
+{
+    return widget->isWindow() && widget->isVisible() &&
+           (widget->windowType() == Qt::Popup || widget->isModal()) &&
+           !dynamic_cast<const ProgressWindow*>(widget);
+}
+
+// Closes the questions on the screen, each as its own close button would
+// (a menu as Escape would): the code that asked takes its Cancel path (no
+// entry picked, no file chosen) once their loops have ended. Pop-up menus
+// go first, as they hold the input of the windows beneath them; nested
+// ones (a menu from a dialog, a box from a box) all go. A window that
+// refuses its close stays.
+void closeQuestions()
+{
+    QList<QPointer<QWidget>> questions;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (isQuestion(widget))
+            questions.append(widget);
+    }
+    std::stable_partition(questions.begin(), questions.end(),
+                          [](const QPointer<QWidget>& w) { return w->windowType() == Qt::Popup; });
+    for (const QPointer<QWidget>& question : std::as_const(questions)) {
+        if (question && question->isVisible())
+            question->close();
+    }
+}
+
+// While the close of the program's window waits for the loops to end: a
+// question that shows meanwhile (one the Cancel path of another asks, or
+// the work's) is closed as well, else it would hold the close for good.
+// It is closed once its own loop runs, which ends the loop; closed as it
+// shows, before the loop begins, the loop would never end.
+class QuestionWatch : public QObject
+{
+public:
+    void start() { qApp->installEventFilter(this); }
+    void stop() { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (isQuestion(widget))
+            QTimer::singleShot(0, widget, [widget] {
+                if (closeAsked && isQuestion(widget))
+                    widget->close();
+            });
+        return false;
+    }
+};
+
 // Asks for the close of the program's window (closeAsked): work with
-// Cancel stops, and the close is made once the work is over, as the user's
-// close would be made then.
+// Cancel stops, and the close is made once the work is over and no
+// question holds the event loop, as the user's close would be made then.
+// The close's own questions (to save) then show as for any close.
 void closeWhenIdle()
 {
+    static QuestionWatch questions;
+    if (!closeAsked)
+        questions.start();
     closeAsked = true;
     static bool pending = false;
     whenIdle(0, pending, [] {
         closeAsked = false;
+        questions.stop();
         if (MainWindow* window = MainWindow::programWindow())
             window->close();
         else
@@ -363,20 +428,18 @@ QWidget* progressOwner()
 
 void CloseProgramWindow()
 {
-    if (!MainWindow::programWindow()) {
+    MainWindow* window = MainWindow::programWindow();
+    if (!window) {
         QCoreApplication::quit();
         return;
     }
-    // A question on the screen would hold the close back for good: it is
-    // closed as its own close button would, as a quit closes it. The window
-    // of an operation is not: the operation stops (closeAsked) and takes it
-    // away.
-    QWidget* last = nullptr;
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        if (modal == last || dynamic_cast<ProgressWindow*>(modal) || !modal->close())
-            break;
-        last = modal;
-    }
+    // The close is being made: its questions wait for the user's answer.
+    if (window->isClosing())
+        return;
+    // A question on the screen would hold the close back for good. The
+    // window of an operation is not closed: the operation stops
+    // (closeAsked) and takes it away.
+    closeQuestions();
     closeWhenIdle();
 }
 

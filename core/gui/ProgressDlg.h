@@ -154,12 +154,16 @@ private:
 };
 
 // Closes the program's window as the user would (the desktop's SIGTERM
-// does so): a question on the screen is closed first, as its own close
-// button would; an operation with Cancel stops as by Cancel, with no reason
-// shown; and the close is made once the work is over and no dialog holds
-// the event loop. The window may refuse the close as ever (a question to
-// save, answered Cancel), and a job on display then goes on. Without a
-// program window, the program quits.
+// does so): what asks the user something is closed first, as its own close
+// button would (a pop-up menu as Escape would; a box, a file dialog, a
+// dialog of the program's, nested ones all), and so is one that shows
+// after, until the close is made; an operation with Cancel stops as by
+// Cancel, with no reason shown; and the close is made once the work is over
+// and no dialog holds the event loop. The close then asks what any close
+// asks (whether to save); while the window handles a close, a call leaves
+// that question to the user. The window may refuse the close as ever (a
+// question to save, answered Cancel), and a job on display then goes on.
+// Without a program window, the program quits.
 void CloseProgramWindow();
 
 class TaskDisplay : public TaskUi

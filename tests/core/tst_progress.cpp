@@ -5,6 +5,7 @@
 // and end with the program.
 #include "TestEnvironment.h"
 
+#include "Dialog.h"
 #include "MainWindow.h"
 #include "MySignal.h"
 #include "ProgressDlg.h"
@@ -17,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -113,6 +115,49 @@ protected:
         if (refuse)
             event->ignore();
     }
+};
+
+// A program's window whose close asks whether to save a changed document
+// (through the prompts in force); it counts the questions.
+class SavingWindow : public MainWindow
+{
+public:
+    bool changed = false;
+    int asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!changed)
+            return;
+        ++asked;
+        if (promptSave(this, QStringLiteral("song.mix")) == PromptSaveCancel)
+            event->ignore();
+    }
+};
+
+// Runs action once, from the event loop, as soon as holds() does; looked
+// at every 5 ms.
+void whenHolds(std::function<bool()> holds, std::function<void()> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, holds, action] {
+        if (!holds())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
+}
+
+// What asks the user something outside an operation.
+enum Asking
+{
+    PopupMenu,      // a pop-up menu
+    MenuFromDialog, // a pop-up menu opened from a dialog
+    BoxAfterNo      // a box, and another once it is answered No
 };
 
 } // namespace
@@ -442,6 +487,97 @@ private slots:
         QVERIFY(!main.isVisible());
         QVERIFY(job.wasCanceled());
         QCOMPARE(prompts.calls().size(), 0);
+    }
+
+    void sessionEndClosesWhatAsks_data()
+    {
+        QTest::addColumn<int>("asking");
+        // What each question gave the code that asked, in order.
+        QTest::addColumn<QStringList>("answers");
+        QTest::newRow("a pop-up menu") << int(PopupMenu) << QStringList{"closed"};
+        QTest::newRow("a pop-up menu opened from a dialog")
+            << int(MenuFromDialog) << QStringList{"closed", "rejected"};
+        QTest::newRow("a box asked once another was answered No")
+            << int(BoxAfterNo) << QStringList{"no", "told"};
+    }
+
+    // The desktop's end of the session while the program asks the user
+    // something outside any operation, in Qt's own windows: what asks
+    // closes as by its Cancel (a menu as by Escape), nested ones and one
+    // asked after the first has closed as well, and the program's window
+    // closes, asking nothing as nothing was changed.
+    void sessionEndClosesWhatAsks()
+    {
+        QFETCH(int, asking);
+        QFETCH(QStringList, answers);
+        SavingWindow main;
+        main.show();
+        QStringList given;
+        QTimer::singleShot(0, &main, [&] {
+            switch (asking) {
+            case PopupMenu: {
+                QMenu menu(&main);
+                menu.addAction(QStringLiteral("USER1"));
+                given << (RunPopupMenu(&menu, main.mapToGlobal(QPoint())) ? "picked" : "closed");
+                break;
+            }
+            case MenuFromDialog: {
+                Dialog dialog(&main);
+                dialog.addHButtons(0, false);
+                QTimer::singleShot(0, &dialog, [&] {
+                    QMenu menu(&dialog);
+                    menu.addAction(QStringLiteral("USER1"));
+                    given << (RunPopupMenu(&menu, dialog.mapToGlobal(QPoint())) ? "picked" : "closed");
+                });
+                given << (RunDialog(&dialog) == QDialog::Accepted ? "accepted" : "rejected");
+                break;
+            }
+            default:
+                given << (yesNo(&main, QStringLiteral("Overwrite USER1:001?")) ? "yes" : "no");
+                info(&main, QStringLiteral("Nothing was stored."));
+                given << "told";
+                break;
+            }
+        });
+        whenHolds(
+            [asking] {
+                return asking == BoxAfterNo ? QApplication::activeModalWidget() != nullptr
+                                            : QApplication::activePopupWidget() != nullptr;
+            },
+            [] { CloseProgramWindow(); });
+        QCOMPARE(execUntilTheEnd(), 0);
+        QCOMPARE(given, answers);
+        QVERIFY(!main.isVisible());
+        QCOMPARE(main.asked, 0);
+    }
+
+    // The close the session's end makes asks what any close asks: once the
+    // box before it has closed, the question to save a changed document
+    // shows; the session's end made again while it shows leaves it to the
+    // user, and the user's answer ends the program.
+    void sessionEndLeavesTheQuestionToSave()
+    {
+        SavingWindow main;
+        main.changed = true;
+        main.show();
+        bool overwrite = true;
+        QTimer::singleShot(0, &main,
+                           [&] { overwrite = yesNo(&main, QStringLiteral("Overwrite USER1:001?")); });
+        bool stayed = false;
+        whenModal<QMessageBox>([&](QMessageBox*) {
+            CloseProgramWindow();
+            whenModal<QMessageBox>([&](QMessageBox* question) {
+                CloseProgramWindow();
+                stayed = question->isVisible() && QApplication::activeModalWidget() == question;
+                if (stayed)
+                    question->button(QMessageBox::Discard)->click();
+            });
+        });
+        QCOMPARE(execUntilTheEnd(), 0);
+        QVERIFY(!overwrite);
+        QVERIFY(stayed);
+        QCOMPARE(main.asked, 1);
+        QVERIFY(!main.isVisible());
     }
 
     // A request to quit the program, coming while work waits on the

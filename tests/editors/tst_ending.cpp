@@ -11,7 +11,9 @@
 // the question to switch the instrument's mode, or after "Yes" to it, in the
 // pause that follows the switch or once the read asks again, which it does
 // right after that pause. The SIGTERM of a start that has no window yet ends
-// the program too.
+// the program too, and so does one that comes while the editor asks the user
+// something outside any work (the Store to menu, Store's question, a file
+// dialog), which closes as by its Cancel.
 #include "JackServer.h"
 #include "ProgramDesk.h"
 #include "RequiredPart.h"
@@ -23,6 +25,7 @@
 #include "VeskAll_Library.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -344,6 +347,57 @@ private slots:
                   Editors[editor].name, askedAt - setAt, endMs);
             QVERIFY2(askedAt - setAt < AfterPauseMs, qPrintable(QString::number(askedAt - setAt)));
         }
+    }
+
+    // The desktop's SIGTERM while an editor asks the user something outside
+    // any operation: the Store to menu, the box of Store, a file dialog.
+    // What asks closes as by its Cancel (no store, no file chosen, nothing
+    // written) and the program ends, asking nothing: nothing is modified.
+    void endsAtAQuestion_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<QKeySequence>("keys");
+        // The title of the question's window; "" for a pop-up menu.
+        QTest::addColumn<QString>("question");
+        // What the instrument's panel does once the editor has settled (the
+        // console's line); "" nothing.
+        QTest::addColumn<QByteArray>("panel");
+        QTest::newRow("VeskVoice, the Store to menu")
+            << 0 << QKeySequence(QStringLiteral("Alt+V, T")) << QString() << QByteArray();
+        QTest::newRow("VeskDrum, the Store to menu")
+            << 1 << QKeySequence(QStringLiteral("Alt+D, T")) << QString() << QByteArray();
+        // The panel selects a user voice: Store asks whether to overwrite it.
+        QTest::newRow("VeskVoice, Store's Overwrite question")
+            << 0 << QKeySequence(Qt::Key_F6) << QString::fromLatin1(Editors[0].title)
+            << QByteArray("patch 63 8 0");
+        QTest::newRow("VeskVoice, Save Voice")
+            << 0 << QKeySequence(QKeySequence::Save) << QStringLiteral("Save Voice") << QByteArray();
+        QTest::newRow("VeskDrum, Load Drum Kit")
+            << 1 << QKeySequence(QKeySequence::Open) << QStringLiteral("Load Drum Kit") << QByteArray();
+    }
+
+    void endsAtAQuestion()
+    {
+        QFETCH(int, editor);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, question);
+        QFETCH(QByteArray, panel);
+        // Where the file dialogs start: a save taken for an answer would
+        // write there.
+        const QDir documents(UserDocuments());
+        const QStringList before = documents.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        EndingCase c = ending(editor);
+        c.keys = keys;
+        c.dialog = question;
+        const auto selects = [&](QProcess&, quint32) { QVERIFY(sim.command(panel)); };
+        qint64 endMs = -1;
+        CheckEndingAtAQuestion(desk, sim, c,
+                               panel.isEmpty() ? std::function<void(QProcess&, quint32)>() : selects, &endMs);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("%s ended %lld ms after the SIGTERM at %s", Editors[editor].name, endMs,
+              question.isEmpty() ? "the pop-up menu" : qPrintable(question));
+        QCOMPARE(documents.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 
     // The desktop's session ends an editor while it starts, before its

@@ -285,34 +285,58 @@ ProcessEnd WaitForEnd(QProcess& process, qint64 sinceMs, int timeoutMs)
     return end;
 }
 
-void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs, qint64* actedAtMs)
+namespace {
+
+// What the program has told the instrument since startedAt, and what it
+// said meanwhile, for a failure's message.
+QString toldSince(SimConsole& sim, QProcess& process, qint64 startedAt)
+{
+    return QStringLiteral("\nthe instrument got:\n") + shownList(sim.receivedAfter(startedAt)) +
+           QStringLiteral("\nthe program said:\n") +
+           QString::fromLocal8Bit(process.readAllStandardError().right(4000));
+}
+
+// Starts c's program with the instrument as c puts it, and waits until its
+// main window (main) shows what c expects and the program has settled;
+// startedAt receives the moment of the start. Records failures through
+// QtTest.
+void startSettled(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, QProcess& process,
+                  qint64* startedAt, XDesk::Window* main)
 {
     QVERIFY(sim.command("fault bulk none"));
     QVERIFY(sim.command("log on"));
     for (const QByteArray& line : c.instrument)
         QVERIFY(sim.command(line));
-    Started first;
-    QProcess& process = first.process;
     desk.prepare(process, c.program, c.arguments);
-    const qint64 startedAt = MonotonicMs();
+    *startedAt = MonotonicMs();
     process.start();
     QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
-    // What the program has told the instrument so far, for a failure's message.
-    const auto told = [&] {
-        return QStringLiteral("\nthe instrument got:\n") + shownList(sim.receivedAfter(startedAt)) +
-               QStringLiteral("\nthe program said:\n") +
-               QString::fromLocal8Bit(process.readAllStandardError().right(4000));
-    };
-    const XDesk::Window main = desk.waitForWindow(process, c.title, true);
-    QVERIFY2(main.id, qPrintable(process.readAllStandardError().right(4000)));
+    *main = desk.waitForWindow(process, c.title, true);
+    QVERIFY2(main->id, qPrintable(process.readAllStandardError().right(4000)));
     if (!c.settledTitle.isEmpty())
-        QVERIFY2(desk.waitForWindow(process, c.settledTitle).id == main.id,
+        QVERIFY2(desk.waitForWindow(process, c.settledTitle).id == main->id,
                  qPrintable(c.settledTitle + QStringLiteral(" does not show: ") + desk.windowsOf(process)));
     if (!c.startRead.isEmpty())
-        QVERIFY2(waitUntilSent(sim, process, startedAt, c.startRead, SettleMs),
+        QVERIFY2(waitUntilSent(sim, process, *startedAt, c.startRead, SettleMs),
                  qPrintable(QStringLiteral("It does not find the instrument: ") + desk.windowsOf(process) +
-                            told()));
-    QVERIFY2(settle(desk, sim, process), qPrintable(desk.windowsOf(process) + told()));
+                            toldSince(sim, process, *startedAt)));
+    QVERIFY2(settle(desk, sim, process),
+             qPrintable(desk.windowsOf(process) + toldSince(sim, process, *startedAt)));
+}
+
+} // namespace
+
+void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs, qint64* actedAtMs)
+{
+    Started first;
+    QProcess& process = first.process;
+    qint64 startedAt = -1;
+    XDesk::Window main;
+    startSettled(desk, sim, c, process, &startedAt, &main);
+    if (QTest::currentTestFailed())
+        return;
+    // What the program has told the instrument so far, for a failure's message.
+    const auto told = [&] { return toldSince(sim, process, startedAt); };
 
     QVERIFY(sim.command("fault bulk drop"));
     // Whatever becomes of the case, the desk stops playing the window manager.
@@ -412,6 +436,79 @@ void CheckEndingWhileStarting(ProgramDesk& desk, SimConsole& sim, const EndingCa
     otherStart.unlock();
     sim.status();
     const QList<SimConsole::Received> after = sim.receivedAfter(at);
+    QVERIFY2(after.isEmpty(), qPrintable(shownList(after)));
+
+    startsAgain(desk, sim, c);
+}
+
+void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase& c,
+                            const std::function<void(QProcess& process, quint32 main)>& change, qint64* endMs)
+{
+    Started first;
+    QProcess& process = first.process;
+    qint64 startedAt = -1;
+    XDesk::Window main;
+    startSettled(desk, sim, c, process, &startedAt, &main);
+    if (QTest::currentTestFailed())
+        return;
+    if (change) {
+        change(process, main.id);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(settle(desk, sim, process),
+                 qPrintable(desk.windowsOf(process) + toldSince(sim, process, startedAt)));
+    }
+
+    // The question: a dialog of its title, or a pop-up menu, which is a
+    // window of the process beside the main one (Qt gives it the program's
+    // title and a normal window's type).
+    const auto question = [&] {
+        for (const XDesk::Window& window : desk.desk().windows()) {
+            if (window.pid == process.processId() && window.id != main.id &&
+                (c.dialog.isEmpty() || (window.type == QLatin1String("DIALOG") && window.title == c.dialog)))
+                return window.id;
+        }
+        return quint32(0);
+    };
+    QVERIFY(desk.desk().type(main.id, c.keys));
+    quint32 asked = 0;
+    QVERIFY2(desk.waitOnScreen(process, EndMs, [&] { return (asked = question()) != 0; }),
+             qPrintable((c.dialog.isEmpty() ? QStringLiteral("No pop-up menu") : c.dialog) +
+                        QStringLiteral(" shows: ") + desk.windowsOf(process) +
+                        toldSince(sim, process, startedAt)));
+
+    const qint64 at = MonotonicMs();
+    process.terminate();
+    if (!c.saveQuestion.isEmpty()) {
+        // Asked once the question has gone, and left on the screen for the
+        // user to answer.
+        const auto gone = [&] {
+            const QList<XDesk::Window> shown = desk.desk().windows();
+            return std::none_of(shown.cbegin(), shown.cend(),
+                                [&](const XDesk::Window& window) { return window.id == asked; });
+        };
+        XDesk::Window save;
+        QVERIFY2(desk.waitOnScreen(process, EndMs,
+                                   [&] {
+                                       save = desk.desk().find(process.processId(), c.saveQuestion, false,
+                                                               main.id);
+                                       return gone() && save.id != 0;
+                                   }),
+                 qPrintable(c.saveQuestion + QStringLiteral(" is not asked: ") + desk.windowsOf(process) +
+                            toldSince(sim, process, startedAt)));
+        QVERIFY(desk.desk().type(save.id, QKeySequence(Qt::Key_Return)));
+    }
+    const ProcessEnd end = WaitForEnd(process, at, EndMs);
+    QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
+    QVERIFY2(end.clean, qPrintable(end.detail));
+    if (endMs)
+        *endMs = end.afterMs;
+    sim.status();
+    QList<SimConsole::Received> after = sim.receivedAfter(at);
+    after.removeIf([&c](const SimConsole::Received& r) {
+        return std::any_of(c.sentOnClosing.cbegin(), c.sentOnClosing.cend(),
+                           [&r](const QByteArray& start) { return r.bytes.startsWith(start); });
+    });
     QVERIFY2(after.isEmpty(), qPrintable(shownList(after)));
 
     startsAgain(desk, sim, c);

@@ -136,6 +136,10 @@ struct EndingCase
     // The message the instrument gets last, by how it begins; "" when any
     // may be (nothing at all among them).
     QByteArray sentLast;
+    // CheckEndingAtAQuestion: the title of the question the close asks
+    // (whether to save), answered with Return; "" when the close asks
+    // nothing.
+    QString saveQuestion;
 };
 
 // Runs the case against the simulated instrument, which answers no bulk
@@ -152,6 +156,22 @@ struct EndingCase
 // action, actedAtMs the moment of the action (MonotonicMs).
 void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs = nullptr,
                  qint64* actedAtMs = nullptr);
+
+// Ends the program as the desktop's session does (SIGTERM) while it asks
+// the user something outside any operation: the program starts and
+// settles, change (when given) changes its document, c.keys open the
+// question, a window titled c.dialog (a pop-up menu when c.dialog is "")
+// shows, and the signal comes. The question closes as by its Cancel; the
+// close then asks c.saveQuestion, which is answered with Return once the
+// question has gone, or asks nothing; the process ends cleanly within a
+// loose bound, the instrument gets nothing from the moment of the signal
+// but c.sentOnClosing, and the program starts again. Only c's program,
+// title, arguments, instrument, settledTitle, startRead, keys, dialog,
+// sentOnClosing and saveQuestion count. endMs receives how long the process
+// took to end after the signal (the answer's time included).
+void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase& c,
+                            const std::function<void(QProcess& process, quint32 main)>& change = {},
+                            qint64* endMs = nullptr);
 
 // Ends the program as the desktop's session does (SIGTERM) while it starts,
 // before it has made its window: another start of the program holds the

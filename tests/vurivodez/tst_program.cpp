@@ -7,8 +7,10 @@
 // written. On a private X server, it ends in the middle of Receive All with
 // the instrument silent, when its main window is closed or the desktop's
 // session ends it; the session's end while it starts, before its window is
-// made, ends it too; and the session's end asks to save a changed library as
-// the close does.
+// made, ends it too; the session's end while the librarian asks something
+// outside any work (a pop-up menu, a file dialog, a dialog) closes what asks
+// as by its Cancel and ends it; and the session's end asks to save a changed
+// library as the close does.
 #include "JackServer.h"
 #include "ProgramDesk.h"
 #include "SimConsole.h"
@@ -211,6 +213,82 @@ private slots:
         CheckEndingAtTheConnect(desk, sim, starting, &endMs);
         if (!QTest::currentTestFailed())
             qInfo("VeskLib ended %lld ms after the SIGTERM as it connected", endMs);
+    }
+
+    // The desktop's SIGTERM while the librarian asks the user something
+    // outside any operation: the New menu, the Open file dialog, the Receive
+    // All dialog. What asks closes as by its Cancel (no library made or
+    // opened, nothing received); then the close asks what any close asks:
+    // nothing for a library as it was opened, whether to save one that a
+    // receive has changed, which question stays on the screen and, answered
+    // Save, saves it and ends the program.
+    void endsAtAQuestion_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        // The title of the question's window; "" for a pop-up menu.
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("the New menu") << QKeySequence(QKeySequence::New) << QString() << false;
+        QTest::newRow("Open") << QKeySequence(QKeySequence::Open) << QStringLiteral("Open") << false;
+        QTest::newRow("the New menu, the library changed")
+            << QKeySequence(QKeySequence::New) << QString() << true;
+        QTest::newRow("Receive All, the library changed")
+            << QKeySequence(QStringLiteral("Alt+E, V")) << QStringLiteral("Receive All") << true;
+    }
+
+    void endsAtAQuestion()
+    {
+        REQUIRE_PART(noDesk.isEmpty(), noDesk);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, question);
+        QFETCH(bool, changed);
+        const QString path = library(changed ? "asked-changed.all" : "asked.all", 0);
+        QVERIFY(!path.isEmpty());
+        const auto contents = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray before = contents();
+        EndingCase c;
+        c.program = QStringLiteral("VeskLib");
+        c.title = Title;
+        c.arguments = QStringList{path};
+        c.instrument = {"mode 0"};
+        c.startRead.clear();
+        c.keys = keys;
+        c.dialog = question;
+        // A Receive All called off after a few patches has changed the
+        // library.
+        const auto receiveSome = [&](QProcess& process, quint32 main) {
+            QVERIFY(sim.command("fault bulk delay 300"));
+            QVERIFY(desk.desk().type(main, QKeySequence(QStringLiteral("Alt+E, V"))));
+            const quint32 dialog = desk.waitForWindow(process, QStringLiteral("Receive All")).id;
+            QVERIFY2(dialog, qPrintable(desk.windowsOf(process)));
+            const int asked = sim.counter("bulk");
+            QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
+            const quint32 job = desk.waitForWindow(process, QStringLiteral("Receive All"), false, dialog).id;
+            QVERIFY2(job, qPrintable(desk.windowsOf(process)));
+            QVERIFY(QTest::qWaitFor([&] { return sim.counter("bulk") >= asked + 3; }, StartMs));
+            QVERIFY(desk.desk().type(job, QKeySequence(Qt::Key_Escape)));
+            QVERIFY(desk.waitOnScreen(process, StartMs, [&] { return desk.windowCount(process) == 1; }));
+            QVERIFY(sim.command("fault bulk none"));
+        };
+        if (changed)
+            c.saveQuestion = Title;
+        qint64 endMs = -1;
+        CheckEndingAtAQuestion(desk, sim, c,
+                               changed ? receiveSome : std::function<void(QProcess&, quint32)>(), &endMs);
+        sim.command("fault bulk none");
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("VeskLib ended %lld ms after the SIGTERM at %s%s", endMs,
+              question.isEmpty() ? "the pop-up menu" : qPrintable(question),
+              changed ? ", the question to save answered" : "");
+        // Saved when the question to save was answered so, else untouched.
+        if (changed)
+            QVERIFY(contents() != before);
+        else
+            QCOMPARE(contents(), before);
     }
 
     // The desktop's SIGTERM during Receive All into a library the receive
