@@ -169,7 +169,7 @@ public:
     QString failureText(const QString& own) const;
 
 private:
-    unsigned m_losses; // midiSystemLosses() then
+    unsigned m_losses; // how often the system had gone away then
     bool m_down;       // midiSystemDown() then
 };
 
