@@ -499,7 +499,8 @@ void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase
         QVERIFY(desk.desk().type(save.id, QKeySequence(Qt::Key_Return)));
     }
     const ProcessEnd end = WaitForEnd(process, at, EndMs);
-    QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later").arg(EndMs)));
+    QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later: ").arg(EndMs) +
+                                   desk.windowsOf(process) + toldSince(sim, process, startedAt)));
     QVERIFY2(end.clean, qPrintable(end.detail));
     if (endMs)
         *endMs = end.afterMs;
