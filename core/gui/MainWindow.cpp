@@ -7,6 +7,7 @@
 #include "WindowState.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -38,6 +40,34 @@ QList<const MainWindow*>& closingWindows()
     static QList<const MainWindow*> windows;
     return windows;
 }
+
+// For as long as a window handles a close: another close of it (the window
+// manager's, as a second click on its close button or a desktop that closes
+// windows as the session ends) changes nothing, and the questions of the
+// first (whether to save) stay for the user. Qt lets such a close through
+// the question's modal block while a close the program made (File > Exit,
+// the session's end) runs, and takes it as accepted without asking, since
+// the window is closing already: it would destroy the window under the
+// question, which then ends as Cancel, and the program would end unsaved.
+class RepeatedClose : public QObject
+{
+public:
+    explicit RepeatedClose(MainWindow* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~RepeatedClose() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close ||
+            (watched != m_window && watched != static_cast<QObject*>(m_window->windowHandle())))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    MainWindow* m_window;
+};
 
 } // namespace
 
@@ -69,7 +99,10 @@ bool MainWindow::event(QEvent* event)
     if (event->type() == QEvent::Close) {
         // For as long as the window's own closeEvent runs, with its questions.
         closingWindows().append(this);
-        handled = QMainWindow::event(event);
+        {
+            const RepeatedClose repeated(this);
+            handled = QMainWindow::event(event);
+        }
         closingWindows().removeOne(this);
     } else {
         handled = QMainWindow::event(event);

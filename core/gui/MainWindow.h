@@ -153,7 +153,8 @@ public:
     // shown again: for the program's window, the program is ending.
     bool wasClosed() const { return m_closed; }
     // The window is handling a close now: its questions (whether to save)
-    // may be on the screen, waiting for the user.
+    // may be on the screen, waiting for the user. Meanwhile another close of
+    // the window, from the program or the window manager, changes nothing.
     bool isClosing() const;
 
 protected:
