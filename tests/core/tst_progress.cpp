@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <thread>
@@ -124,6 +125,7 @@ class SavingWindow : public MainWindow
 public:
     bool changed = false;
     int asked = 0;
+    int saved = 0;
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -131,8 +133,11 @@ protected:
         if (!changed)
             return;
         ++asked;
-        if (promptSave(this, QStringLiteral("song.mix")) == PromptSaveCancel)
+        const int answer = promptSave(this, QStringLiteral("song.mix"));
+        if (answer == PromptSaveCancel)
             event->ignore();
+        else if (answer == PromptSaveSave)
+            ++saved;
     }
 };
 
@@ -151,6 +156,14 @@ void whenHolds(std::function<bool()> holds, std::function<void()> action)
     });
     timer->start();
 }
+
+// How the program's window is closed in aCloseWhileTheQuestionToSaveAsks.
+enum Close
+{
+    OwnClose,         // the program closes it (File > Exit)
+    SessionEnd,       // the desktop's session ends the program
+    WindowSystemClose // the window system's close of it (the window manager's close button)
+};
 
 // What asks the user something outside an operation.
 enum Asking
@@ -577,6 +590,91 @@ private slots:
         QVERIFY(!overwrite);
         QVERIFY(stayed);
         QCOMPARE(main.asked, 1);
+        QVERIFY(!main.isVisible());
+    }
+
+    void aCloseWhileTheQuestionToSaveAsks_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("File > Exit, the window manager's close, Save")
+            << int(OwnClose) << int(WindowSystemClose) << int(QMessageBox::Save);
+        QTest::newRow("File > Exit, the window manager's close, Discard")
+            << int(OwnClose) << int(WindowSystemClose) << int(QMessageBox::Discard);
+        QTest::newRow("File > Exit, the window manager's close, Cancel")
+            << int(OwnClose) << int(WindowSystemClose) << int(QMessageBox::Cancel);
+        QTest::newRow("File > Exit, File > Exit again, Save")
+            << int(OwnClose) << int(OwnClose) << int(QMessageBox::Save);
+        QTest::newRow("the session's end, the window manager's close, Save")
+            << int(SessionEnd) << int(WindowSystemClose) << int(QMessageBox::Save);
+        QTest::newRow("the session's end, the window manager's close, Cancel")
+            << int(SessionEnd) << int(WindowSystemClose) << int(QMessageBox::Cancel);
+        QTest::newRow("the session's end twice, Save")
+            << int(SessionEnd) << int(SessionEnd) << int(QMessageBox::Save);
+        QTest::newRow("the window manager's close twice, Save")
+            << int(WindowSystemClose) << int(WindowSystemClose) << int(QMessageBox::Save);
+    }
+
+    // A close of the program's window made while its close asks whether to
+    // save changes nothing, however each was made: the question stays on
+    // the screen for the user over the window; Save saves and ends the
+    // program, Discard ends it unsaved, Cancel keeps it running. Qt lets
+    // the window system's close through the question while a close the
+    // program made runs, and would take it without asking.
+    void aCloseWhileTheQuestionToSaveAsks()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, answer);
+        SavingWindow main;
+        main.changed = true;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QPointer<QWindow> handle = main.windowHandle();
+        const auto close = [&](int how) {
+            switch (how) {
+            case OwnClose:
+                main.close();
+                break;
+            case SessionEnd:
+                CloseProgramWindow();
+                break;
+            default: {
+                QCloseEvent event;
+                QCoreApplication::sendEvent(handle, &event);
+                break;
+            }
+            }
+        };
+        QString stayed = QStringLiteral("the question never showed");
+        bool runsOn = false;
+        whenModal<QMessageBox>([&](QMessageBox* question) {
+            close(second);
+            // Whatever the close set going: a quit, a window destroyed.
+            QCoreApplication::processEvents();
+            if (!handle || !main.isVisible())
+                stayed = QStringLiteral("the program's window went under the question");
+            else if (!question->isVisible() || QApplication::activeModalWidget() != question)
+                stayed = QStringLiteral("the question went");
+            else
+                stayed.clear();
+            question->button(QMessageBox::StandardButton(answer))->click();
+            // Once the question's loop is over, the close taken or refused.
+            QTimer::singleShot(0, &main, [&] {
+                runsOn = main.isVisible();
+                if (runsOn) {
+                    main.changed = false;
+                    main.close();
+                }
+            });
+        });
+        QTimer::singleShot(0, &main, [&] { close(first); });
+        QCOMPARE(execUntilTheEnd(), 0);
+        QVERIFY2(stayed.isEmpty(), qPrintable(stayed));
+        QCOMPARE(main.asked, 1);
+        QCOMPARE(main.saved, answer == QMessageBox::Save ? 1 : 0);
+        QCOMPARE(runsOn, answer == QMessageBox::Cancel);
         QVERIFY(!main.isVisible());
     }
 
