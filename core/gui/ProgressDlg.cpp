@@ -366,6 +366,10 @@ public:
         bound.start(boundMs);
         while (!m_markerSeen && bound.isActive())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // The work stood still all that time for nothing: said, so that a
+        // stall of seconds is told from a slow machine.
+        if (!m_markerSeen)
+            qWarning("The display did not answer within %d s; the work went on without it", boundMs / 1000);
     }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override

@@ -10,6 +10,7 @@
 #include "TestBus.h"
 #include "TestEnvironment.h"
 #include "TestInstrument.h"
+#include "Waiting.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -544,7 +545,8 @@ private slots:
         clock.start();
         QVERIFY(player.start(0, false));
         QVERIFY(!player.start(0, false));
-        QVERIFY(finished.wait(10000));
+        // The file's time, and whatever a loaded machine adds.
+        QVERIFY(finished.wait(int(times.last()) + Waiting::EventMs));
         QVERIFY(!doc.playing());
         QVERIFY(bus->waitIdle());
         QMutexLocker lock(&mutex);

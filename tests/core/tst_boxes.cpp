@@ -16,6 +16,7 @@
 #include "Prompts.h"
 #include "RequiredPart.h"
 #include "TestEnvironment.h"
+#include "Waiting.h"
 #include "WhenModal.h"
 #include "XDisplay.h"
 
@@ -82,7 +83,9 @@ bool showWindow(QMainWindow& window)
 {
     window.resize(800, 600);
     window.show();
-    return QTest::qWaitForWindowExposed(&window);
+    // On the X server with a window manager, as long as any event: a loaded
+    // machine maps and frames late.
+    return QTest::qWaitForWindowExposed(&window, Waiting::EventMs);
 }
 
 // The sizes a widget is given while one of these watches it.
@@ -220,7 +223,8 @@ private slots:
                     QWindow* handle = box->windowHandle();
                     return handle && handle->isExposed() && handle->frameGeometry() != handle->geometry();
                 };
-                if (!QTest::qWaitFor([&] { return framed() && BoxWhole::problems(box).isEmpty(); }, 10000)) {
+                if (!QTest::qWaitFor([&] { return framed() && BoxWhole::problems(box).isEmpty(); },
+                                     Waiting::EventMs)) {
                     QStringList problems = BoxWhole::problems(box);
                     if (!framed())
                         problems << QStringLiteral("not shown in a frame");
@@ -248,12 +252,12 @@ private slots:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         MainWindow window(area.size() - QSize(100, 8));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, Waiting::EventMs));
         const auto inside = [&] {
             const QWindow* handle = window.windowHandle();
             return handle && !handle->frameMargins().isNull() && area.contains(window.frameGeometry());
         };
-        QVERIFY2(QTest::qWaitFor(inside, 10000),
+        QVERIFY2(QTest::qWaitFor(inside, Waiting::EventMs),
                  qPrintable(QStringLiteral("the window's frame %1,%2 %3x%4 is not inside the area %5x%6")
                                 .arg(window.frameGeometry().x())
                                 .arg(window.frameGeometry().y())

@@ -38,9 +38,12 @@ private slots:
     }
 
     // Without Cancel the window shows once its time has come and is painted
-    // through the pause, which runs its whole time.
+    // through the pause, which runs its whole time. What is left of the
+    // pause once the window shows is longer than a stall of a loaded
+    // machine, so that it is painted again in it.
     void withoutCancelRunsWhole()
     {
+        constexpr int AfterShowMs = 2000;
         ScriptedPrompts prompts;
         // Started before the window's own clock: no paint can come earlier
         // than the show delay on it.
@@ -49,9 +52,9 @@ private slots:
         ProgressDlg progress(nullptr, QStringLiteral("Store"), 1, 0, ProgressDlg::Delayed);
         progress.message(QStringLiteral("Storing..."));
         ProgressPaints painted([&clock] { return int(clock.elapsed()); });
-        QVERIFY(Pause(ProgressShowDelayMs + 300));
-        QVERIFY(clock.elapsed() >= ProgressShowDelayMs + 300);
-        QVERIFY(painted.paints.size() >= 2);
+        QVERIFY(Pause(ProgressShowDelayMs + AfterShowMs));
+        QVERIFY(clock.elapsed() >= ProgressShowDelayMs + AfterShowMs);
+        QVERIFY2(painted.paints.size() >= 2, qPrintable(QString::number(painted.paints.size())));
         for (const ProgressPaints::Paint& paint : std::as_const(painted.paints)) {
             QVERIFY(paint.note >= ProgressShowDelayMs);
             QCOMPARE(paint.text, QStringLiteral("Storing..."));

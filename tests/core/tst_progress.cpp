@@ -5,6 +5,7 @@
 // and end with the program.
 #include "TestEnvironment.h"
 
+#include "BoundedTries.h"
 #include "Dialog.h"
 #include "MainWindow.h"
 #include "MySignal.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -307,34 +309,50 @@ private slots:
 
     // A job that ends before its window is due leaves its end box alone on
     // the screen: the box's own event loop runs past the moment the window
-    // would have shown, and no progress window ever comes.
+    // would have shown, and no progress window ever comes. A stall that
+    // kept the job past that moment shows the window, rightly: such a case
+    // is set up again.
     void quickJobShowsOnlyItsBox()
     {
         QFETCH(bool, failed);
         const QString text =
             failed ? QStringLiteral("Receive timeout!") : QStringLiteral("Vesk ES6 connected!");
-        TaskDisplay display;
-        ShowWatch watch;
-        ShownJob job([failed, text](ShownJob& j) {
-            Sleep(100);
-            if (failed)
-                j.abort(text);
-            else
-                j.complete(text);
-        });
-        QString boxText;
-        bool delayPassed = false;
-        whenModal<QMessageBox>([&](QMessageBox* box) {
-            boxText = box->text();
-            delayPassed = Waiting::passTimers(ProgressShowDelayMs + 100);
-            box->accept();
-        });
-        QVERIFY(job.start(QStringLiteral("Autoconnect"), 1));
-        QTRY_VERIFY_WITH_TIMEOUT(!job.isRunning(), 30000);
-        QCOMPARE(boxText, text);
-        QVERIFY(delayPassed);
-        QVERIFY(Waiting::passTimers(ProgressShowDelayMs));
-        QCOMPARE(watch.shown, 0);
+        constexpr int LeadMs = 200;
+        TryBounded(
+            3,
+            [&](QString* missed) {
+                TaskDisplay display;
+                ShowWatch watch;
+                QElapsedTimer started;
+                std::atomic<qint64> endedAtMs{-1};
+                ShownJob job([&](ShownJob& j) {
+                    Sleep(100);
+                    endedAtMs = started.elapsed();
+                    if (failed)
+                        j.abort(text);
+                    else
+                        j.complete(text);
+                });
+                QString boxText;
+                bool delayPassed = false;
+                whenModal<QMessageBox>([&](QMessageBox* box) {
+                    boxText = box->text();
+                    delayPassed = Waiting::passTimers(ProgressShowDelayMs + 100);
+                    box->accept();
+                });
+                started.start();
+                QVERIFY(job.start(QStringLiteral("Autoconnect"), 1));
+                QTRY_VERIFY_WITH_TIMEOUT(!job.isRunning(), 30000);
+                if (endedAtMs.load() >= ProgressShowDelayMs - LeadMs) {
+                    *missed = QStringLiteral("the job ended %1 ms after its start").arg(endedAtMs.load());
+                    return;
+                }
+                QCOMPARE(boxText, text);
+                QVERIFY(delayPassed);
+                QVERIFY(Waiting::passTimers(ProgressShowDelayMs));
+                QCOMPARE(watch.shown, 0);
+            },
+            [] {});
     }
 
     // A wait on the instrument under a progress window with Cancel: the

@@ -112,8 +112,10 @@ private slots:
         qsizetype shorts = 1; // the note
         for (char b : bytes)
             shorts += quint8(b) >= 0x80 ? 1 : 0;
-        QTRY_COMPARE_WITH_TIMEOUT(rig.client.texts(RecordingClient::Event::Short).size(), shorts, Waiting::EventMs);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.client.texts(RecordingClient::Event::PatchChange), patches, Waiting::EventMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.client.texts(RecordingClient::Event::Short).size(), shorts,
+                                  Waiting::EventMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.client.texts(RecordingClient::Event::PatchChange), patches,
+                                  Waiting::EventMs);
         // Nothing more comes later: waits past the pause of every patch change
         // taken so far.
         QVERIFY(Waiting::passTimers(MidiDevice::PatchChangePauseMs * 2));
@@ -640,13 +642,14 @@ private slots:
         QCOMPARE(bus->sentPackets(rig.instrument.destination()).size(), qsizetype(4));
 
         // Disconnected: the sends go out (the ports are open) without the
-        // pause, however long it is set.
+        // pause, however long it is set: a pause far longer than any stall
+        // of a loaded machine, of which less than one passes.
         rig.device.setConnected(false);
-        rig.device.setDelay(10000);
+        rig.device.setDelay(60000);
         bus->clearSent();
         clock.restart();
         rig.device.transmitString(dump);
-        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(bus->waitIdle());
         QCOMPARE(bus->sentPackets(rig.instrument.destination()).size(), qsizetype(4));
     }

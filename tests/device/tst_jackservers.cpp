@@ -13,7 +13,7 @@
 // the cases claim nothing of them. A machine whose jackd cannot start a
 // server skips the file, and fails it under CI=true, as every JACK test.
 // The servers here fill the registry of the whole machine for a moment:
-// ctest runs this file alone.
+// ctest runs each row of this file alone, as a test of its own.
 #include "JackServer.h"
 #include "RequiredPart.h"
 #include "TestEnvironment.h"

@@ -232,8 +232,10 @@ private slots:
         rig.instrument.setParameter(0x010102, 22);
 
         // Each thread asks until it has had 30 answers; a refusal returns at
-        // once, so the other thread keeps knocking while one waits. The clock
-        // only ends a run that lost answers.
+        // once, so the other thread keeps knocking while one waits. An answer
+        // is awaited as long as any event, so that no stall of a loaded
+        // machine times a request out; the clock only ends a run that lost
+        // answers.
         std::atomic<int> answered{0};
         std::atomic<int> wrong{0};
         QElapsedTimer clock;
@@ -242,7 +244,7 @@ private slots:
             const int expected = i == 0 ? 11 : 22;
             for (int mine = 0; mine < 30 && clock.elapsed() < 20000;) {
                 const int result =
-                    rig.device.syncParamRequest(MidiParam(0x010101 + i, 1, false, false), 2000);
+                    rig.device.syncParamRequest(MidiParam(0x010101 + i, 1, false, false), Waiting::EventMs);
                 if (result == expected) {
                     ++mine;
                     ++answered;
@@ -297,15 +299,17 @@ private slots:
     }
 
     // Nothing can answer a parameter without an address: the call returns at
-    // once, sends nothing and leaves the device free.
+    // once, sends nothing and leaves the device free. Its time-out is far
+    // longer than any stall of a loaded machine: less than it passing proves
+    // that the call did not wait.
     void parameterWithoutAddress()
     {
         SyncRig rig(*bus);
         rig.instrument.setParameter(0x010203, 9);
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(rig.device.syncParamRequest(MidiParam(), 10000), -1);
-        QVERIFY(clock.elapsed() < 10000);
+        QCOMPARE(rig.device.syncParamRequest(MidiParam(), 60000), -1);
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(rig.instrument.parameterRequests(), 0);
         QCOMPARE(rig.device.syncParamRequest(MidiParam(0x010203, 1, false, false), 3000), 9);
     }

@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"saved.prf"});
 
-        QVERIFY(bus->waitIdle(5000));
+        QVERIFY(bus->waitIdle(Waiting::EventMs));
         prompts->clear();
         prompts->script(Kind::FileSave, path);
         window->onCommand(VeskPerf::SaveCommand);

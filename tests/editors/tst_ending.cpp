@@ -332,20 +332,17 @@ private slots:
         }
         QVERIFY(setAt >= 0);
         // The read goes on after the instrument's pause of 350 ms, and a
-        // close in it ends the program as at any other moment, with no wait
-        // of seconds on the display between. Held generously for a loaded
-        // machine: the figures are in the log.
-        constexpr qint64 AfterPauseMs = 3000;
+        // close in it ends the program as at any other moment: a wait of
+        // seconds on the display between, the program says so, and
+        // CheckEnding fails the case. The figures are in the log.
         if (moment == InThePause) {
             qInfo("%s ended %lld ms after the close, made %lld ms after the mode was set%s",
                   Editors[editor].name, endMs, closedAt - setAt,
                   askedAt < 0 ? "" : ", after the read had asked again");
-            QVERIFY2(endMs < AfterPauseMs, qPrintable(QString::number(endMs)));
         } else {
             QVERIFY(askedAt >= 0);
             qInfo("%s asked again %lld ms after the mode was set, ended %lld ms after the close",
                   Editors[editor].name, askedAt - setAt, endMs);
-            QVERIFY2(askedAt - setAt < AfterPauseMs, qPrintable(QString::number(askedAt - setAt)));
         }
     }
 

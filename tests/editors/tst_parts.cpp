@@ -368,7 +368,7 @@ private slots:
         prompts->script(Kind::Dialog, int(QDialog::Accepted));
         window->onCommand(VeskPerf::VoiceCopierCommand);
         QCOMPARE(prompts->last(Kind::Error).text, QStringLiteral("Time out!"));
-        QVERIFY(bus->waitIdle(5000));
+        QVERIFY(bus->waitIdle(Waiting::EventMs));
         const QStringList sent = Wire::take(*bus, sim());
         if (!voice)
             QCOMPARE(sent, QStringList{"request 0E4F00"});

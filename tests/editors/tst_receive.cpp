@@ -6,6 +6,7 @@
 // is asked and whose answer, should it come late, goes nowhere, also when
 // the edit buffer is read again before it has come. The
 // fall-back after a second failure, and program changes: tst_patchchange.
+#include "BoundedTries.h"
 #include "EditorKinds.h"
 #include "MidiPatchEdit.h"
 #include "MidiString.h"
@@ -15,6 +16,8 @@
 #include "Prompts.h"
 #include "TestInstrument.h"
 #include "Waiting.h"
+
+#include <QElapsedTimer>
 
 #include <functional>
 
@@ -192,45 +195,75 @@ private slots:
     // voice changed, and the edit buffer read again: the cancelled read's
     // answer, if it comes, goes nowhere, also when it comes after the read's
     // own time, and the panels show the voice now on the instrument, without
-    // a question.
+    // a question. The late answer must come while the second read waits:
+    // that read asks well before it (halfway between the Cancel and the
+    // answer, for one that comes after the read's time, so that a stall
+    // delays neither past the other), and a case whose stall kept it from
+    // asking in time is set up again.
     void askedAgainAfterACancel()
     {
         QFETCH(QString, change);
         QFETCH(int, lateMs);
-        const unsigned int editBuffer = Wire::kind(QStringLiteral("voice")).editBuffer;
-        Wire::answerFor(sim(), QStringLiteral("voice"));
-        auto window = Wire::build(*rig, QStringLiteral("voice"));
-        QVERIFY(Wire::showConnected(*window));
-        QVERIFY(Waiting::deliverAll(*bus));
-        const QString old = Wire::shownName(*window);
-        QCOMPARE(old, sim()->name(editBuffer).trimmed());
-        // The instrument's own report of a change must not start a read of
-        // its own.
-        window->setSelectDelay(Waiting::HoldMs);
+        constexpr int ReadMs = 3000; // a read's own time
+        constexpr int Tries = 3;
+        constexpr int LeadMs = 300;
+        TryBounded(
+            Tries,
+            [&](QString* missed) {
+                const unsigned int editBuffer = Wire::kind(QStringLiteral("voice")).editBuffer;
+                Wire::answerFor(sim(), QStringLiteral("voice"));
+                auto window = Wire::build(*rig, QStringLiteral("voice"));
+                QVERIFY(Wire::showConnected(*window));
+                QVERIFY(Waiting::deliverAll(*bus));
+                const QString old = Wire::shownName(*window);
+                QCOMPARE(old, sim()->name(editBuffer).trimmed());
+                // The instrument's own report of a change must not start a
+                // read of its own.
+                window->setSelectDelay(Waiting::HoldMs);
 
-        if (change == QLatin1String("mode"))
-            sim()->selectMode(Sim::PerformanceMode);
-        else
-            sim()->setFault(Sim::BulkReply, Sim::Fault::Delay, lateMs, 1);
-        auto seen = cancelWhenShown();
-        window->MidiReceive();
-        QVERIFY(seen->found && seen->canceled);
-        const Patch other(0x3F08, 5);
-        if (change == QLatin1String("editor")) {
-            window->patchEdit()->changePatch(other, true);
-        } else {
-            if (change == QLatin1String("mode"))
-                sim()->selectMode(Sim::VoiceMode);
-            sim()->selectPatch(other.bank.word(), other.program);
-            window->MidiReceive();
-        }
-        const QString now = sim()->name(editBuffer).trimmed();
-        QVERIFY2(now != old, qPrintable(now));
-        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncAnswered);
-        QCOMPARE(Wire::shownName(*window), now);
-        QCOMPARE(prompts->calls().size(), 0);
-        QVERIFY(Waiting::deliverAll(*bus));
-        QCOMPARE(Wire::shownName(*window), now);
+                if (change == QLatin1String("mode"))
+                    sim()->selectMode(Sim::PerformanceMode);
+                else
+                    sim()->setFault(Sim::BulkReply, Sim::Fault::Delay, lateMs, 1);
+                auto seen = cancelWhenShown();
+                QElapsedTimer sent;
+                sent.start();
+                window->MidiReceive();
+                QVERIFY(seen->found && seen->canceled);
+                if (lateMs > ReadMs) {
+                    const qint64 askAtMs = (ProgressShowDelayMs + lateMs) / 2;
+                    QVERIFY(QTest::qWaitFor([&] { return sent.elapsed() >= askAtMs; },
+                                            askAtMs + Waiting::EventMs));
+                }
+                const Patch other(0x3F08, 5);
+                const qint64 askedAt = sent.elapsed();
+                if (change == QLatin1String("editor")) {
+                    window->patchEdit()->changePatch(other, true);
+                } else {
+                    if (change == QLatin1String("mode"))
+                        sim()->selectMode(Sim::VoiceMode);
+                    sim()->selectPatch(other.bank.word(), other.program);
+                    window->MidiReceive();
+                }
+                if (lateMs > 0 && askedAt >= lateMs - LeadMs) {
+                    *missed = QStringLiteral("the second read asked %1 ms after the first, not before the "
+                                             "late answer at %2 ms")
+                                  .arg(askedAt)
+                                  .arg(lateMs);
+                    return;
+                }
+                const QString now = sim()->name(editBuffer).trimmed();
+                QVERIFY2(now != old, qPrintable(now));
+                QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncAnswered);
+                QCOMPARE(Wire::shownName(*window), now);
+                QCOMPARE(prompts->calls().size(), 0);
+                QVERIFY(Waiting::deliverAll(*bus));
+                QCOMPARE(Wire::shownName(*window), now);
+            },
+            [this] {
+                cleanup();
+                init();
+            });
     }
 
     // The instrument answers in the order it was asked. A read cancelled

@@ -21,6 +21,7 @@
 #include "TestEnvironment.h"
 #include "Vesk.h"
 #include "VirtualMidiBus.h"
+#include "Waiting.h"
 
 #include <memory>
 
@@ -177,7 +178,7 @@ private slots:
         QVERIFY2(sim->isLoaded(), qPrintable(sim->error()));
         device = SimVesk::deviceOn(*sim);
         device->connect(true);
-        QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), Waiting::EventMs);
     }
 
     void cleanup()

@@ -15,6 +15,7 @@
 #include "VeskAll_Library.h"
 
 #include "VirtualMidiBus.h"
+#include "Waiting.h"
 
 #include <QStringList>
 #include <QTest>
@@ -125,7 +126,7 @@ struct SimTransferRig
         QVERIFY2(sim->isLoaded(), qPrintable(sim->error()));
         device = SimVesk::deviceOn(*sim);
         device->connect(true);
-        QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), Waiting::EventMs);
         library.reset(CreateVeskLibrary(kind, device.get()));
         owner = std::make_unique<TestTransferOwner>(library.get());
         display = std::make_unique<TaskRecorder>();

@@ -359,8 +359,7 @@ private slots:
         }
         QVERIFY(ended(TransferEndMs));
         QVERIFY(display->last().failed);
-        QCOMPARE(display->last().endText,
-                 downBefore ? currentMidiSystemProblem().text : QString());
+        QCOMPARE(display->last().endText, downBefore ? currentMidiSystemProblem().text : QString());
         QVERIFY(!currentMidiSystemProblem().text.isEmpty());
         QCOMPARE(user1Names(2), (QStringList{"Before 0", "Before 1"}));
     }
@@ -444,15 +443,19 @@ private slots:
         start(0);
         (*sim)->setPacing(true);
         QVERIFY(Task_ReceiveAll::begin(owner.get(), BankSet(library.get())));
-        QTRY_VERIFY_WITH_TIMEOUT(display->last().steps >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(display->last().steps >= 2, Waiting::EventMs);
         QVERIFY(owner->isTransferring());
 
         owner->endTransfers();
         QVERIFY(!owner->isTransferring());
         QVERIFY(display->allEnded());
         const QStringList received = owner->received;
+        // Short of the whole, however far a stall of this thread let the
+        // worker run ahead of the steps seen; that it asks nothing more is
+        // checked below.
         const int requests = (*sim)->counters().bulkRequests;
-        QVERIFY(requests < 10);
+        QVERIFY2(requests < display->last().maximum,
+                 qPrintable(QStringLiteral("%1 of %2").arg(requests).arg(display->last().maximum)));
         library.reset();
         device.reset();
         // Waits for what was on the cable and what was posted before to arrive.

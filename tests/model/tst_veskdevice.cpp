@@ -11,6 +11,7 @@
 #include "VeskRig.h"
 #include "VeskSysex.h"
 #include "VirtualMidiBus.h"
+#include "Waiting.h"
 #include "XmlDocument.h"
 
 #include <memory>
@@ -393,7 +394,7 @@ private slots:
         Vesk device;
         QCOMPARE(device.connectionStatus(), QStringLiteral("Not connected"));
         device.autoConnect();
-        QTRY_VERIFY_WITH_TIMEOUT(!device.isAutoConnecting(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!device.isAutoConnecting(), Waiting::EventMs);
         QTRY_VERIFY(device.isConnected());
         QCOMPARE(device.model(), QStringLiteral("Vesk ES7"));
         QCOMPARE(device.connectionStatus(), QStringLiteral("Vesk ES7 connected"));
@@ -403,7 +404,7 @@ private slots:
                                                         "6A04"
                                                         "00000001F7"));
         device.autoConnect();
-        QTRY_VERIFY_WITH_TIMEOUT(!device.isAutoConnecting(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!device.isAutoConnecting(), Waiting::EventMs);
         QVERIFY(!device.isConnected());
     }
 };

@@ -9,6 +9,7 @@
 #include "VeskRig.h"
 #include "VeskSysex.h"
 #include "VirtualMidiBus.h"
+#include "WaitWatch.h"
 
 #include <QElapsedTimer>
 
@@ -33,6 +34,21 @@ void reportMode(Vesk& device, int mode)
             .get(),
         SourceDev);
 }
+
+// Counts what the waits made while it is in force ask it, and says go on:
+// a pause asks it again and again while it runs (WaitWatch.h). No clock is
+// read: a loaded machine cannot fail a case that takes no pause (only a
+// single stall that outlasts a whole pause would hide one taken).
+class CountingWatch : public WaitWatch
+{
+public:
+    bool stopWaiting() override
+    {
+        ++asked;
+        return false;
+    }
+    int asked = 0;
+};
 
 QString modeChange(int mode)
 {
@@ -88,15 +104,20 @@ private slots:
             reportMode(rig.device, before);
         QCOMPARE(rig.device.mode(), before);
 
+        CountingWatch watch;
         QElapsedTimer clock;
         clock.start();
-        op(rig.device);
+        {
+            const WaitWatch::Scope watched(&watch);
+            op(rig.device);
+        }
         const qint64 elapsed = clock.elapsed();
 
         if (after == -1) {
             QVERIFY(rig.received().isEmpty());
             QCOMPARE(rig.device.mode(), before);
-            QVERIFY(elapsed < 300);
+            // No switching pause.
+            QCOMPARE(watch.asked, 0);
         } else {
             QCOMPARE(rig.received(), QStringList{modeChange(after)});
             QCOMPARE(rig.device.mode(), after);

@@ -207,18 +207,22 @@ private slots:
         QFETCH(int, messages);
         QFETCH(VeskOp, op);
         QFETCH(QStringList, packets);
+        // One pause after each message sent, header and footer included.
+        const int sent = messages + 2;
+        // Where nothing goes out, a pause far longer than any stall of a
+        // loaded machine: less than one of them passing proves none was
+        // taken.
+        const int delay = sent > 0 ? 30 : 60000;
         VeskRig rig(*bus);
-        rig.device.setDelay(30);
+        rig.device.setDelay(delay);
         rig.device.setConnected(true);
         QElapsedTimer clock;
         clock.start();
         op(rig.device);
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(rig.received(), packets);
-        // One pause after each message sent, header and footer included.
-        const int sent = messages + 2;
-        QVERIFY2(elapsed >= sent * 30 - 5, qPrintable(QString::number(elapsed)));
-        QVERIFY2(sent > 0 || elapsed < 25, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= sent * delay - 5, qPrintable(QString::number(elapsed)));
+        QVERIFY2(sent > 0 || elapsed < delay, qPrintable(QString::number(elapsed)));
     }
 
     void strip_data()

@@ -738,7 +738,7 @@ private slots:
         QCOMPARE(editor.receiveBanks(BankSet(), false), nullptr);
         QPointer<Task_ReceiveBanks> job = editor.receiveBanks(set, false);
         QVERIFY(job);
-        QTRY_COMPARE_WITH_TIMEOUT(editor.count(QStringLiteral("banks")), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(editor.count(QStringLiteral("banks")), 1, Waiting::EventMs);
         QTRY_VERIFY(!job);
         QCOMPARE(rig.device.getBank(User)->patchName(2), QStringLiteral("--:Init Voice"));
     }

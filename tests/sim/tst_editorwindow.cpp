@@ -15,6 +15,7 @@
 #include "TestEnvironment.h"
 #include "Vesk.h"
 #include "VirtualMidiBus.h"
+#include "Waiting.h"
 
 #include <QLabel>
 
@@ -22,7 +23,9 @@
 
 namespace {
 
-constexpr int AnswerMs = 5000;
+// As long as any awaited event: an answer a loaded machine delays comes
+// later, and one that never comes fails after it.
+constexpr int AnswerMs = Waiting::EventMs;
 // The voice edit buffer: its block, and the address of its first message.
 constexpr unsigned int VoiceBuffer = 0x0F00;
 constexpr unsigned int VoiceCommon = 0x407000;

@@ -23,7 +23,8 @@ namespace {
 
 // Long enough for any answer on a loaded machine; a request that is not
 // answered fails after it.
-constexpr int FlowAnswerMs = 3000;
+constexpr int FlowAnswerMs = Waiting::EventMs;
+// What the instrument refuses to answer: a delay only makes it more so.
 constexpr int FlowNoAnswerMs = 400;
 
 } // namespace

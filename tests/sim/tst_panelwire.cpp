@@ -20,7 +20,9 @@
 
 namespace {
 
-constexpr int WireAnswerMs = 3000;
+// As long as any awaited event: an answer a loaded machine delays comes
+// later, and one that never comes fails after it.
+constexpr int WireAnswerMs = Waiting::EventMs;
 constexpr unsigned int WireVoiceBuffer = 0x0F00;
 
 // The voice editor in miniature: the common block (name, level, a switch
@@ -91,7 +93,7 @@ private slots:
         device = SimVesk::deviceOn(*sim);
         QVERIFY(device->xml()->loadData(Layout));
         device->connect(true);
-        QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), Waiting::EventMs);
         editor = std::make_unique<Editor>(device.get());
     }
 
@@ -146,7 +148,8 @@ private slots:
         editor->element.MidiReceive();
         QTRY_COMPARE_WITH_TIMEOUT(editor->value(editor->element, "Level"), 0x55, WireAnswerMs);
         QTRY_COMPARE_WITH_TIMEOUT(editor->value(editor->element, "Pan"), 0x33, WireAnswerMs);
-        QTRY_COMPARE_WITH_TIMEOUT(editor->value(editor->element, "Shift"), bufferByte(0x410205), WireAnswerMs);
+        QTRY_COMPARE_WITH_TIMEOUT(editor->value(editor->element, "Shift"), bufferByte(0x410205),
+                                  WireAnswerMs);
 
         // Element 1 reports no longer reach the re-pointed panel.
         (*sim)->editParameter(0x410022, QByteArray(1, 0x12));

@@ -10,13 +10,16 @@
 #include "Vesk.h"
 #include "VeskOnSim.h"
 #include "VirtualMidiBus.h"
+#include "Waiting.h"
 
 #include <memory>
 
 namespace {
 
 constexpr unsigned int PartVoice = 0x370200; // mix part 3: bank MSB, LSB, program
-constexpr int SelectorAnswerMs = 3000;
+// As long as any awaited event: an answer a loaded machine delays comes
+// later, and one that never comes fails after it.
+constexpr int SelectorAnswerMs = Waiting::EventMs;
 
 // Hands the instrument's messages to one control, as its panel will.
 class SelectorClient : public MidiClient

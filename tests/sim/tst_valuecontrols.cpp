@@ -23,7 +23,9 @@
 
 namespace {
 
-constexpr int ValueAnswerMs = 3000;
+// As long as any awaited event: an answer a loaded machine delays comes
+// later, and one that never comes fails after it.
+constexpr int ValueAnswerMs = Waiting::EventMs;
 // The voice edit buffer's first block: the name at data 0 to 9.
 constexpr unsigned int ValueVoiceCommon = 0x407000;
 constexpr unsigned int ValueVoiceBuffer = 0x0F00;
@@ -186,7 +188,8 @@ private slots:
         name->changeText(QStringLiteral("Café Noir"));
         QCOMPARE(name->text(), QStringLiteral("Cafe Noir"));
         QVERIFY(bus->waitIdle(ValueAnswerMs));
-        QTRY_COMPARE_WITH_TIMEOUT((*sim)->name(ValueVoiceBuffer), QStringLiteral("Cafe Noir "), ValueAnswerMs);
+        QTRY_COMPARE_WITH_TIMEOUT((*sim)->name(ValueVoiceBuffer), QStringLiteral("Cafe Noir "),
+                                  ValueAnswerMs);
         // Waits for the read-back's answers to reach the control.
         QVERIFY(Waiting::deliverAll(*bus));
         QCOMPARE(name->text(), QStringLiteral("Cafe Noir"));

@@ -13,6 +13,7 @@
 
 #include "Task_Poller.h"
 #include "VirtualMidiBus.h"
+#include "Waiting.h"
 
 #include <memory>
 
@@ -25,7 +26,9 @@ public:
     Task_Poller* poller() { return m_poller.get(); }
 };
 
-constexpr int VeskAnswerMs = 3000;
+// As long as any awaited event: an answer a loaded machine delays comes
+// later, and one that never comes fails after it.
+constexpr int VeskAnswerMs = Waiting::EventMs;
 
 MidiParam simParam(unsigned int address, int size = 1)
 {
@@ -96,11 +99,11 @@ private slots:
         device->connect(true);
         if (connected.isEmpty()) {
             // The poll ends unconnected and closes the ports.
-            QTRY_VERIFY_WITH_TIMEOUT(!device->midiOut()->isOpened(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!device->midiOut()->isOpened(), Waiting::EventMs);
             QVERIFY(!device->isConnected());
             QCOMPARE(device->connectionStatus(), QStringLiteral("Not connected"));
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), Waiting::EventMs);
             QCOMPARE(device->model(), connected);
             QCOMPARE(device->connectionStatus(), connected + QStringLiteral(" connected"));
         }
@@ -123,7 +126,7 @@ private slots:
                          2);
         device->poller()->setInterval(200);
         device->connect(true);
-        QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), Waiting::EventMs);
         QVERIFY((*sim)->counters().identityRequests >= 2);
     }
 
@@ -134,7 +137,7 @@ private slots:
         sim = std::make_unique<Sim::BusSimulator>(*bus);
         device = std::make_unique<PolledVesk>();
         device->autoConnect();
-        QTRY_VERIFY_WITH_TIMEOUT(device->isConnected() && !device->isAutoConnecting(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(device->isConnected() && !device->isAutoConnecting(), Waiting::EventMs);
         QCOMPARE(device->midiOut()->name(), sim->name());
         QCOMPARE(device->model(), QStringLiteral("Vesk ES6"));
     }

@@ -35,7 +35,7 @@ namespace {
 
 // Long enough for any answer on a loaded machine; a request that is not
 // answered fails after it.
-constexpr int VeskFlowAnswerMs = 3000;
+constexpr int VeskFlowAnswerMs = Waiting::EventMs;
 constexpr int VeskFlowNoAnswerMs = 400;
 // A case whose request must be out before a late answer comes checks that
 // it asked this long before, and is set up again, Tries times at most,
@@ -723,8 +723,10 @@ private slots:
         start();
         BulkDump waiting;
         bool ok = true;
-        // No master edit buffer in Voice mode: this one waits its whole time.
-        std::thread worker([&] { ok = device->syncEditBufferRequest(5, waiting, 1500); });
+        // No master edit buffer in Voice mode: this one waits its whole time,
+        // far longer than a stall of a loaded machine keeps the second
+        // request from coming while it waits.
+        std::thread worker([&] { ok = device->syncEditBufferRequest(5, waiting, 10000); });
         auto joined = qScopeGuard([&] { worker.join(); });
         QTRY_COMPARE((*sim)->counters().bulkRequests, 1);
         BulkDump dump;
@@ -755,7 +757,9 @@ private slots:
         altered.storeDataText(QStringLiteral("Altered"), 0, 10, ' ');
         (*sim)->setFault(Sim::BulkReply, Sim::Fault(fault), -1, 1);
         const bool whole = fault == int(Sim::Fault::None);
-        QCOMPARE(device->bulkTransmitAltered(0x0803, &altered, VeskFlowAnswerMs), whole);
+        // A damaged block comes no better for a longer wait: those rows wait
+        // as long as an editor's request does.
+        QCOMPARE(device->bulkTransmitAltered(0x0803, &altered, whole ? VeskFlowAnswerMs : 3000), whole);
         QVERIFY(bus->waitIdle(VeskFlowAnswerMs));
         QCOMPARE((*sim)->counters().bulkDumps, whole ? 39 : 0);
         QCOMPARE((*sim)->name(0x0803), whole ? QStringLiteral("Altered   ") : QStringLiteral("SimV 0803 "));

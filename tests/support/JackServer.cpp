@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -87,12 +88,15 @@ pid_t runJackd(const QList<QByteArray>& args, const QString& server, const QStri
     // The process's descriptor turns readable when it ends: a server that
     // stops is seen at once.
     const int ended = int(syscall(SYS_pidfd_open, pid, 0));
+    QElapsedTimer waited;
+    waited.start();
     const QDeadlineTimer deadline(timeoutMs);
     bool up = false;
     for (;;) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
-            *error = QStringLiteral("jackd stopped: %1").arg(readLog(log));
+            *error =
+                QStringLiteral("jackd stopped after %1 s: %2").arg(waited.elapsed() / 1000).arg(readLog(log));
             pid = -1;
             break;
         }
@@ -106,8 +110,9 @@ pid_t runJackd(const QList<QByteArray>& args, const QString& server, const QStri
     if (ended >= 0)
         ::close(ended);
     if (pid > 0 && !up) {
-        *error =
-            QStringLiteral("jackd did not come up within %1 s: %2").arg(timeoutMs / 1000).arg(readLog(log));
+        *error = QStringLiteral("jackd did not come up: no client taken in %1 s of waiting: %2")
+                     .arg(waited.elapsed() / 1000)
+                     .arg(readLog(log));
         StopServerProcess(pid);
     }
     return pid;
@@ -292,7 +297,7 @@ int JackServer::clearDeadEntries()
         const QString log = logPathOf(entry.server);
         pid_t pid =
             runJackd({jackd.toLocal8Bit(), "--no-realtime", "-n", entry.server.toLocal8Bit(), "-d", "dummy"},
-                     entry.server, log, claim.descriptor(), 60000, &error);
+                     entry.server, log, claim.descriptor(), StartMs, &error);
         if (pid > 0) {
             StopServerProcess(pid);
             qInfo("JACK's entry of the dead test server %s is cleared", qPrintable(entry.server));

@@ -62,10 +62,15 @@ public:
     // the pool is taken, or JACK's registry is full.
     void setWaitNotice(std::function<void(const QString&)> notice) { m_waitNotice = std::move(notice); }
 
+    // How long a start waits for jackd to take clients: a second alone, many
+    // times that on a loaded machine; the bound is for one that never does.
+    static constexpr int StartMs = 120000;
+
     // False, with the reason in error, when jackd is missing, no name or
     // no room in JACK's registry came free within a generous limit, or the
-    // server did not come up within timeoutMs.
-    bool start(QString* error, int timeoutMs = 60000);
+    // server did not come up within timeoutMs (the reason says how long it
+    // was waited for and quotes jackd's log).
+    bool start(QString* error, int timeoutMs = StartMs);
     // Ends the server as a session does, and gives its name back.
     void stop();
     // Ends the server as a crash or a time-out does (SIGKILL): its entry

@@ -324,12 +324,65 @@ void startSettled(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, QProc
              qPrintable(desk.windowsOf(process) + toldSince(sim, process, *startedAt)));
 }
 
+// What an operation says when it gave up waiting for the display's answer
+// (ProgressDlg.cpp) and stood still until its bound ran out.
+constexpr const char* DisplayStall = "The display did not answer";
+
+// Hears whether the process said text on its standard error, whoever reads
+// that output later: it only looks at what waits there, each time more
+// comes.
+class SaidWatch
+{
+public:
+    SaidWatch(QProcess& process, const QByteArray& text) : m_process(process), m_text(text)
+    {
+        QObject::connect(&process, &QProcess::readyReadStandardError, &m_context, [this] { look(); });
+    }
+    // The first line that said it, also of what came since the last
+    // notice; "" while none has.
+    QString heard()
+    {
+        look();
+        return m_line;
+    }
+
+private:
+    void look()
+    {
+        if (!m_line.isEmpty())
+            return;
+        const QProcess::ProcessChannel channel = m_process.readChannel();
+        m_process.setReadChannel(QProcess::StandardError);
+        const QByteArray waiting = m_process.peek(m_process.bytesAvailable());
+        m_process.setReadChannel(channel);
+        const qsizetype at = waiting.indexOf(m_text);
+        if (at >= 0) {
+            const qsizetype start = waiting.lastIndexOf('\n', at) + 1;
+            const qsizetype end = waiting.indexOf('\n', at);
+            m_line = QString::fromLocal8Bit(waiting.mid(start, end < 0 ? -1 : end - start));
+        }
+    }
+
+    QProcess& m_process;
+    const QByteArray m_text;
+    QObject m_context;
+    QString m_line;
+};
+
 } // namespace
 
 void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs, qint64* actedAtMs)
 {
     Started first;
     QProcess& process = first.process;
+    // A wait on the display that ran out holds the work for seconds: on any
+    // machine a fault, however the case ends.
+    SaidWatch stalled(process, DisplayStall);
+    const auto noStall = qScopeGuard([&stalled] {
+        const QString said = stalled.heard();
+        if (!said.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("its work stood still: the program said \"%1\"").arg(said)));
+    });
     qint64 startedAt = -1;
     XDesk::Window main;
     startSettled(desk, sim, c, process, &startedAt, &main);

@@ -151,7 +151,9 @@ struct EndingCase
 // cleanly within a loose bound, the instrument gets nothing more from the
 // moment of the action but what the program sends as it closes, and the
 // program starts again (its instance and its
-// ports are free) and ends when its window closes. Records failures through
+// ports are free) and ends when its window closes. A program that says its
+// work waited on the display until its bound ran out (a stall of seconds,
+// whatever the machine) fails the case. Records failures through
 // QtTest; endMs receives how long the process took to end after the
 // action, actedAtMs the moment of the action (MonotonicMs).
 void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64* endMs = nullptr,

@@ -1,12 +1,13 @@
 #include "ServerProcess.h"
 
+#include <cerrno>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,7 +53,11 @@ void StopServerProcess(pid_t& pid)
     const int ended = int(syscall(SYS_pidfd_open, pid, 0));
     kill(pid, SIGTERM);
     pollfd watch{ended, POLLIN, 0};
-    if (ended < 0 || poll(&watch, 1, 5000) <= 0)
+    int ready = -1;
+    do
+        ready = ended < 0 ? 0 : poll(&watch, 1, StopServerMs);
+    while (ready < 0 && errno == EINTR);
+    if (ready <= 0)
         kill(pid, SIGKILL);
     if (ended >= 0)
         ::close(ended);

@@ -15,5 +15,8 @@
 // it reports on). The child's id, or -1 when it could not start.
 pid_t StartServerProcess(const QList<QByteArray>& args, const QByteArray& outputPath, int keepFd = -1);
 // Ends the server as a session end does, and kills it when it has not ended
-// within 5 s; pid is -1 afterwards. Nothing for -1.
+// within StopServerMs: a bound for one that hangs, which a loaded machine's slow
+// end never reaches (a killed jackd leaves its entry in JACK's registry).
+// pid is -1 afterwards. Nothing for -1.
+constexpr int StopServerMs = 60000;
 void StopServerProcess(pid_t& pid);

@@ -3,6 +3,7 @@
 #include "SimProcess.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRegularExpression>
@@ -12,6 +13,10 @@
 namespace {
 
 constexpr int AnswerMs = 30000;
+// The simulator opens its ports in a moment alone, many times that on a
+// loaded machine under the sanitizers: the bound is for one that never
+// comes up.
+constexpr int StartMs = 120000;
 
 } // namespace
 
@@ -33,14 +38,22 @@ bool SimConsole::start(const QString& inClient, const QString& outClient, QStrin
     m_process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/instrument-sim"));
     m_process.setArguments({QStringLiteral("--api"), QStringLiteral("jack"), QStringLiteral("--in"), inClient,
                             QStringLiteral("--out"), outClient});
+    QElapsedTimer waited;
+    waited.start();
     m_process.start();
-    if (!m_process.waitForStarted(AnswerMs)) {
-        *error = m_process.errorString();
+    if (!m_process.waitForStarted(StartMs)) {
+        *error = QStringLiteral("instrument-sim did not start (%1 s waited): %2")
+                     .arg(waited.elapsed() / 1000)
+                     .arg(m_process.errorString());
         return false;
     }
     const QByteArray ready = "ready " + inClient.toLatin1() + ":in " + outClient.toLatin1() + ":out";
-    if (!waitFor(ready, 0, AnswerMs)) {
-        *error = QString::fromLocal8Bit(m_output + m_process.readAllStandardError());
+    if (!waitFor(ready, 0, StartMs)) {
+        const bool runs = m_process.state() == QProcess::Running;
+        *error = QStringLiteral("instrument-sim %1 after %2 s without opening its ports; it printed:\n%3")
+                     .arg(runs ? QStringLiteral("still not ready") : QStringLiteral("ended"))
+                     .arg(waited.elapsed() / 1000)
+                     .arg(QString::fromLocal8Bit(m_output + m_process.readAllStandardError()).right(4000));
         return false;
     }
     m_inPort = inClient + QStringLiteral(":in");
@@ -76,13 +89,13 @@ void SimConsole::read()
 
 bool SimConsole::waitFor(const QByteArray& text, qsizetype from, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer deadline(timeoutMs);
     read();
     while (m_output.indexOf(text, from) == -1) {
-        if (clock.hasExpired(timeoutMs) || m_process.state() != QProcess::Running)
+        if (deadline.hasExpired() || m_process.state() != QProcess::Running)
             return false;
-        m_process.waitForReadyRead(100);
+        // Wakes with the output, or as the simulator ends.
+        m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
         read();
     }
     return true;

@@ -2,6 +2,8 @@
 // or write the user's real profile and may run in parallel.
 #pragma once
 
+#include "TryLimit.h"
+
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <QtTest>

@@ -9,6 +9,7 @@
 // or a product timer seen stopped.
 #pragma once
 
+#include "TryLimit.h"
 #include "VirtualMidiBus.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ namespace Waiting {
 // The limit for an event expected to come: a message, a read, a change of a
 // window.
 constexpr int EventMs = 30000;
+static_assert(EventMs == ORVANE_TRY_LIMIT_MS, "QTRY_ checks wait as long as any event");
 // A pause held this long never ends inside a test: set on a product timer
 // while a test builds up a run of input, so that no stall splits the run.
 constexpr int HoldMs = 600000;

@@ -3,15 +3,22 @@
 #include "ServerProcess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +32,32 @@ struct Owned
     Reply* operator->() const { return reply; }
     explicit operator bool() const { return reply != nullptr; }
 };
+
+// Where a server this process runs writes its output: a folder of the
+// process's own, gone at exit; quoted by a start that fails.
+QString logPath(const QString& server)
+{
+    static const QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("orvane-x-logs-XXXXXX")));
+    static int started = 0;
+    const QString name = QStringLiteral("%1-%2.log").arg(server).arg(++started);
+    return folder.isValid() ? QDir(folder.path()).filePath(name)
+                            : QDir::temp().filePath(QStringLiteral("orvane-x-%1-%2").arg(getpid()).arg(name));
+}
+
+// What the server printed, for a failure's message; the file goes.
+QString takeLog(const QString& path)
+{
+    QFile file(path);
+    const QString said =
+        file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).trimmed() : QString();
+    file.remove();
+    return said.isEmpty() ? QStringLiteral("(it printed nothing)") : said.right(4000);
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::number(double(ms) / 1000, 'f', 1);
+}
 
 } // namespace
 
@@ -50,9 +83,10 @@ bool XServer::start(QString* error, int timeoutMs)
         return false;
     }
     // -noreset: the server stays as it is when the last program leaves.
+    const QString log = logPath(QStringLiteral("Xvfb"));
     m_pid = StartServerProcess({xvfb.toLocal8Bit(), "-displayfd", QByteArray::number(ready[1]), "-screen",
                                 "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-                               QByteArray(), ready[1]);
+                               log.toLocal8Bit(), ready[1]);
     if (m_pid < 0) {
         ::close(ready[0]);
         ::close(ready[1]);
@@ -61,24 +95,36 @@ bool XServer::start(QString* error, int timeoutMs)
     }
     ::close(ready[1]);
 
-    QByteArray number;
+    // Waited on the pipe alone: it turns readable with the number, or at
+    // its end when the server ends first.
+    QElapsedTimer waited;
+    waited.start();
     const QDeadlineTimer deadline(timeoutMs);
+    QByteArray number;
+    bool ended = false;
     while (!number.endsWith('\n') && !deadline.hasExpired()) {
         pollfd wait{ready[0], POLLIN, 0};
         if (poll(&wait, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0)
             continue;
         char buffer[16];
         const ssize_t got = ::read(ready[0], buffer, sizeof buffer);
-        if (got <= 0)
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ended = true;
             break;
+        }
         number.append(buffer, got);
     }
     ::close(ready[0]);
     if (!number.endsWith('\n')) {
-        *error = QStringLiteral("Xvfb did not come up");
         stop();
+        *error = (ended ? QStringLiteral("Xvfb ended after %1 s without taking clients: %2")
+                        : QStringLiteral("Xvfb did not come up: no display taken in %1 s of waiting: %2"))
+                     .arg(seconds(waited.elapsed()), takeLog(log));
         return false;
     }
+    QFile::remove(log);
     m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     return true;
 }
@@ -136,21 +182,36 @@ bool XServer::startWindowManager(QString* error, int timeoutMs)
             connection, xcb_get_selection_owner(connection, selection ? selection->atom : 0), nullptr)};
         return owner && owner->owner != XCB_NONE;
     };
+    const QString log = logPath(QStringLiteral("openbox"));
     m_windowManager = StartServerProcess(
         {"/usr/bin/env", "DISPLAY=" + m_display.toLocal8Bit(), openbox.toLocal8Bit(), "--sm-disable"},
-        QByteArray());
+        log.toLocal8Bit());
+    // Its process's descriptor turns readable when it ends: a window
+    // manager that gives up is seen at once.
+    const int ended = m_windowManager > 0 ? int(syscall(SYS_pidfd_open, m_windowManager, 0)) : -1;
+    QElapsedTimer waited;
+    waited.start();
     const QDeadlineTimer deadline(timeoutMs);
     bool taken = false;
-    while (m_windowManager > 0 && !(taken = owned()) && !deadline.hasExpired()) {
-        pollfd wait{xcb_get_file_descriptor(connection), POLLIN, 0};
-        poll(&wait, 1, int(qMax<qint64>(1, deadline.remainingTime())));
+    bool gone = m_windowManager <= 0;
+    while (!gone && !(taken = owned()) && !deadline.hasExpired()) {
+        pollfd wait[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {ended, POLLIN, 0}};
+        poll(wait, ended >= 0 ? 2 : 1, int(qMax<qint64>(1, deadline.remainingTime())));
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
             std::free(event);
+        int status = 0;
+        gone = waitpid(m_windowManager, &status, WNOHANG) == m_windowManager;
+        if (gone)
+            m_windowManager = -1;
     }
+    if (ended >= 0)
+        ::close(ended);
     xcb_disconnect(connection);
     if (!taken) {
-        *error = QStringLiteral("openbox did not take the screen");
         StopServerProcess(m_windowManager);
+        *error = (gone ? QStringLiteral("openbox ended after %1 s without taking the screen: %2")
+                       : QStringLiteral("openbox did not take the screen in %1 s of waiting: %2"))
+                     .arg(seconds(waited.elapsed()), takeLog(log));
         return false;
     }
     return true;

@@ -37,9 +37,15 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    // False, with the reason in error, when Xvfb is missing or did not come
-    // up within timeoutMs.
-    bool start(QString* error, int timeoutMs = 10000);
+    // The longest a start waits for a server: Xvfb or openbox take a second
+    // or two alone, and many times that with every processor busy. The
+    // bound is for one that never comes up.
+    static constexpr int StartMs = 120000;
+
+    // False, with the reason in error, when Xvfb is missing, ended, or did
+    // not take clients within timeoutMs; the reason says how long it was
+    // waited for and what Xvfb printed.
+    bool start(QString* error, int timeoutMs = StartMs);
     void stop();
     // ":<n>", for DISPLAY; empty until started.
     QString display() const { return m_display; }
@@ -49,8 +55,9 @@ public:
     // Runs openbox on the server as a desktop's window manager, until the
     // server stops: it frames the windows, and places and sizes them itself,
     // in its own time. False, with the reason in error, when openbox is
-    // missing or did not take the screen within timeoutMs.
-    bool startWindowManager(QString* error, int timeoutMs = 10000);
+    // missing, ended, or did not take the screen within timeoutMs; the
+    // reason says how long it was waited for and what openbox printed.
+    bool startWindowManager(QString* error, int timeoutMs = StartMs);
 
 private:
     QString m_display;

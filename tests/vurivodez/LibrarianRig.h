@@ -102,5 +102,5 @@ inline bool showLoaded(VeskLib& window)
 
 inline bool waitConnected(VeskLib& window)
 {
-    return QTest::qWaitFor([&] { return window.midiDevice()->isConnected(); }, 10000);
+    return QTest::qWaitFor([&] { return window.midiDevice()->isConnected(); }, Waiting::EventMs);
 }

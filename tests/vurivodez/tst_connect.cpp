@@ -18,7 +18,7 @@
 #include "VeskLib.h"
 #include "VeskLib_Program.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,6 +26,10 @@
 namespace {
 
 constexpr int ConnectMs = 30000;
+// The simulator starts, or ends having found no MIDI system, in a moment
+// alone, many times that on a loaded machine: bounds for one that never
+// does.
+constexpr int SimMs = 120000;
 
 // Made before the process's MIDI backend and gone after it.
 JackServer& connectServer()
@@ -90,12 +94,12 @@ class TestLibrarianConnect : public QObject
 
     bool waitForSim(const QByteArray& text)
     {
-        QElapsedTimer clock;
-        clock.start();
+        const QDeadlineTimer deadline(SimMs);
         while (!simOutput.contains(text)) {
-            if (clock.hasExpired(ConnectMs) || sim.state() != QProcess::Running)
+            if (deadline.hasExpired() || sim.state() != QProcess::Running)
                 return false;
-            sim.waitForReadyRead(100);
+            // Wakes with the output, or as the simulator ends.
+            sim.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
             simOutput += sim.readAllStandardOutput();
         }
         return true;
@@ -112,17 +116,15 @@ private slots:
         QVERIFY(conf.open(QIODevice::WriteOnly));
     }
 
-    void cleanupTestCase()
-    {
-        QuitSimulator(sim);
-    }
+    void cleanupTestCase() { QuitSimulator(sim); }
 
     void simulatorWithoutSystemSaysWhatToDo()
     {
         QProcess lone;
         prepareSim(lone, {});
         lone.start();
-        QVERIFY(lone.waitForFinished(ConnectMs));
+        QVERIFY2(lone.waitForFinished(SimMs),
+                 qPrintable(QStringLiteral("still running after %1 s").arg(SimMs / 1000)));
         QCOMPARE(lone.exitStatus(), QProcess::NormalExit);
         QCOMPARE(lone.exitCode(), 1);
         const QString said = QString::fromLocal8Bit(lone.readAllStandardError());
@@ -167,9 +169,12 @@ private slots:
         systems.jack = true;
         prepareSim(sim, {"--in", "csim-in", "--out", "csim-out"});
         sim.start();
-        QVERIFY2(sim.waitForStarted(ConnectMs), qPrintable(sim.errorString()));
-        QVERIFY2(waitForSim("ready csim-in:in csim-out:out"),
-                 qPrintable(QString::fromLocal8Bit(simOutput + sim.readAllStandardError())));
+        QVERIFY2(sim.waitForStarted(SimMs), qPrintable(sim.errorString()));
+        QVERIFY2(
+            waitForSim("ready csim-in:in csim-out:out"),
+            qPrintable(QStringLiteral("instrument-sim is not ready (%1 s waited at most); it printed:\n%2")
+                           .arg(SimMs / 1000)
+                           .arg(QString::fromLocal8Bit(simOutput + sim.readAllStandardError()))));
 
         window->onCommand(VeskLib::cmdAutoconnect);
         QTRY_COMPARE_WITH_TIMEOUT(window->statusLabel()->text(), QStringLiteral("Vesk ES6 connected"),
