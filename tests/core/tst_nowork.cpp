@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 #include <atomic>
 
@@ -74,6 +75,8 @@ private slots:
                 Sleep(1);
             job.abort(QStringLiteral("Receive timeout!"));
         });
+        // A failing check returns early: the job must still end.
+        const auto releaseAtEnd = qScopeGuard([&release] { release = true; });
         QVERIFY(job.start(QStringLiteral("Receive All"), 1));
         bool ran = false;
         RunWhenNoWork(&context, [&ran] { ran = true; });

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QWidget>
 
@@ -236,6 +237,8 @@ private slots:
             while (!release)
                 Sleep(1);
         });
+        // A failing check returns early: the job must still end.
+        const auto releaseAtEnd = qScopeGuard([&release] { release = true; });
         std::optional<ProgressDlg> progress;
         if (job)
             QVERIFY(work.start(QStringLiteral("Receive All"), 1));

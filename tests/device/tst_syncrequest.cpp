@@ -325,13 +325,13 @@ private slots:
         rig.instrument.setBulkReply(never);
         rig.instrument.setParameter(0x010203, 9);
 
-        // Long enough never to end inside the test: the loss ends it.
+        // Longer than the test waits for its end: the loss ends it.
         BulkDump dump;
         std::atomic<bool> ended{false};
         bool received = true;
         MidiDevice::SyncOutcome outcome = MidiDevice::SyncNone;
         std::thread waiter([&] {
-            received = rig.device.syncBulkRequest(BlockAddress, dump, Waiting::HoldMs);
+            received = rig.device.syncBulkRequest(BlockAddress, dump, 2 * Waiting::EventMs);
             outcome = MidiDevice::lastSyncOutcome();
             ended = true;
         });
