@@ -60,14 +60,13 @@ QString MidiClient::connectionText() const
 
 void MidiClient::reportMidiSystem()
 {
-    if (systemBoxDue || !midiSystemDown() || isMidiSystemProblemTold())
+    if (!midiSystemDown() || isMidiSystemProblemTold())
         return;
     // Shown from the event loop once the work is over: a box opened inside
     // a read's wait (its progress runs the events) would keep the read, and
-    // its window, under it until the user answers.
-    systemBoxDue = true;
+    // its window, under it until the user answers. Of the notices that ask
+    // meanwhile, the first to run shows it.
     RunWhenNoWork(&proxy, [this] {
-        systemBoxDue = false;
         // Looked at anew: the system may stand again by now, or work's own
         // box may have told of it.
         const MidiSystemProblem problem = currentMidiSystemProblem();

@@ -107,9 +107,6 @@ protected:
     bool connected;
     // The MIDI system's problem last reported with the state; same thread.
     QString reportedProblem;
-    // The message box about the MIDI system waits for the work to end
-    // (reportMidiSystem). GUI thread.
-    bool systemBoxDue = false;
     MidiClient_Proxy proxy;
     QWidget* window;
     QString name;
