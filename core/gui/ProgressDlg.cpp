@@ -157,6 +157,9 @@ constexpr int HeldInputMs = 5000;
 
 // ProgressDlgs alive: the work of the outermost is not over before none is.
 int liveProgress = 0;
+// Jobs on a TaskDisplay, shown or still due, and end boxes of jobs on the
+// screen: work as much as a ProgressDlg is (RunWhenNoWork). GUI thread.
+int displayedJobs = 0;
 // The program's window was asked to close while work ran or a dialog held
 // the event loop: the work stops as by Cancel, and the close is made once
 // it is over (closeWhenIdle). GUI thread only.
@@ -182,10 +185,10 @@ void whenIdle(int ms, bool& pending, void (*act)())
 
 // A request to end the program, made again once the work is over: every
 // window is then asked to close as when the request first came.
+bool quitPending = false;
 void quitWhenIdle()
 {
-    static bool pending = false;
-    whenIdle(0, pending, [] { QCoreApplication::quit(); });
+    whenIdle(0, quitPending, [] { QCoreApplication::quit(); });
 }
 
 // Whether the window holds the event loop as a question does until the
@@ -447,6 +450,89 @@ void CloseProgramWindow()
     closeWhenIdle();
 }
 
+// Waiting for the end of work -------------------------------------------------------
+
+namespace {
+
+struct NoWorkAct
+{
+    QPointer<QObject> context;
+    std::function<void()> act;
+};
+
+// The acts of RunWhenNoWork still to run, in the order asked. GUI thread.
+QList<NoWorkAct>& noWorkActs()
+{
+    static QList<NoWorkAct> acts;
+    return acts;
+}
+// A run of them is posted (noteWorkEnded). GUI thread.
+bool noWorkPosted = false;
+
+bool workRuns()
+{
+    return liveProgress > 0 || displayedJobs > 0;
+}
+
+// Whether the program is on its way out: what waited for the work to end
+// would only hold that up.
+bool programEnding()
+{
+    if (Application::isEndAsked() || closeAsked || quitPending)
+        return true;
+    const MainWindow* window = MainWindow::programWindow();
+    return window && (window->isClosing() || window->wasClosed());
+}
+
+void runNoWorkActs()
+{
+    noWorkPosted = false;
+    QList<NoWorkAct>& acts = noWorkActs();
+    // Each one's turn is looked at as it comes: an act may show a box,
+    // whose loop runs events, and the program may be asked to end then.
+    while (!acts.isEmpty() && !workRuns()) {
+        const NoWorkAct next = acts.takeFirst();
+        if (next.context && !programEnding())
+            next.act();
+    }
+}
+
+// Work ended: once none runs, the acts waiting for that run from the event
+// loop, after whatever the work's end does on its way out (its box, its
+// callers' own steps).
+void noteWorkEnded()
+{
+    if (workRuns() || noWorkPosted || noWorkActs().isEmpty())
+        return;
+    noWorkPosted = true;
+    QTimer::singleShot(0, qApp, &runNoWorkActs);
+}
+
+// A job's end is under way: for RunWhenNoWork the job is not over before
+// the user has answered its end box, if it shows one.
+class JobEnding
+{
+public:
+    JobEnding() { ++displayedJobs; }
+    ~JobEnding()
+    {
+        --displayedJobs;
+        noteWorkEnded();
+    }
+    JobEnding(const JobEnding&) = delete;
+    JobEnding& operator=(const JobEnding&) = delete;
+};
+
+} // namespace
+
+void RunWhenNoWork(QObject* context, std::function<void()> act)
+{
+    if (!context || !act)
+        return;
+    noWorkActs().append({context, std::move(act)});
+    noteWorkEnded();
+}
+
 // ProgressDlg ------------------------------------------------------------------------
 
 ProgressDlg::ProgressDlg(QWidget* parent, const QString& title, int steps, int start, int options)
@@ -480,6 +566,7 @@ ProgressDlg::~ProgressDlg()
     // close while it ran.
     if (m_quit->asked)
         quitWhenIdle();
+    noteWorkEnded();
 }
 
 void ProgressDlg::update()
@@ -607,6 +694,8 @@ TaskDisplay::~TaskDisplay()
         Task::setUi(m_replaced);
     for (const Shown& shown : std::as_const(m_shown))
         delete shown.window.data();
+    displayedJobs -= int(m_shown.size());
+    noteWorkEnded();
 }
 
 void TaskDisplay::begin(Task* task, const QString& title, int maximum)
@@ -624,6 +713,7 @@ void TaskDisplay::begin(Task* task, const QString& title, int maximum)
     // A job deleted while it runs never ends: its window goes with it.
     QObject::connect(task, &QObject::destroyed, window, [this, task] { drop(task); });
     m_shown.insert(task, {window, parent, title});
+    ++displayedJobs;
 }
 
 void TaskDisplay::message(Task* task, const QString& text)
@@ -643,6 +733,7 @@ void TaskDisplay::end(Task* task, const QString& text, bool failed)
     if (!m_shown.contains(task))
         return;
     const Shown shown = m_shown.value(task);
+    const JobEnding ending;
     drop(task);
     if (text.isEmpty())
         return;
@@ -671,7 +762,13 @@ void TaskDisplay::drop(Task* task)
 {
     // The end text's box runs an event loop that takes no deferred delete:
     // the window must not come back over it when its time to show comes.
-    const Shown shown = m_shown.take(task);
+    const auto found = m_shown.constFind(task);
+    if (found == m_shown.cend())
+        return;
+    const Shown shown = *found;
+    m_shown.erase(found);
     if (ProgressWindow* window = shown.window)
         window->retire();
+    --displayedJobs;
+    noteWorkEnded();
 }

@@ -72,6 +72,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ProgressWindow;
@@ -165,6 +166,17 @@ private:
 // question to save, answered Cancel), and a job on display then goes on.
 // Without a program window, the program quits.
 void CloseProgramWindow();
+
+// Runs act from the event loop once no work runs: no ProgressDlg lives, no
+// job is on a TaskDisplay (shown or still due) and no job's end box shows;
+// soon after the call when none runs now. Only work holds it back: a box
+// or a dialog of another kind (MIDI Setup) does not. The end of the last
+// work tells it; nothing polls meanwhile. act is dropped with context, and
+// when the program is ending by the time its turn comes (the desktop's
+// session asked it to end, the program's window was asked to close, is
+// closing or has closed). What act is about is to be looked at again when
+// it runs: it may be over by then. GUI thread only.
+void RunWhenNoWork(QObject* context, std::function<void()> act);
 
 class TaskDisplay : public TaskUi
 {

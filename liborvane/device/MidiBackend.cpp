@@ -143,9 +143,30 @@ void rescanMidiSystems()
     processMidi().rescan();
 }
 
+namespace {
+
+// How often the process's MIDI system went away (reportMidiSystemLost).
+std::atomic<unsigned> systemLosses{0};
+
+// Which of the system's problems the user was told of: toldMark() of the
+// losses counted then, 0 for none since the system last stood.
+std::atomic<quint64> toldProblem{0};
+
+quint64 toldMark(unsigned losses)
+{
+    return (quint64(losses) << 1) | 1;
+}
+
+} // namespace
+
 MidiSystemProblem currentMidiSystemProblem()
 {
-    return processMidi().problem();
+    MidiSystemProblem problem = processMidi().problem();
+    // The system stands: its next problem is news again, however it comes
+    // (a loss, a rescan that does not open it).
+    if (problem.isEmpty())
+        toldProblem.store(0);
+    return problem;
 }
 
 bool midiSystemDown()
@@ -153,14 +174,26 @@ bool midiSystemDown()
     return !currentMidiSystemProblem().isEmpty();
 }
 
-namespace {
+bool isMidiSystemProblemTold()
+{
+    return midiSystemDown() && toldProblem.load() == toldMark(systemLosses.load());
+}
 
-// How often the process's MIDI system went away (reportMidiSystemLost).
-std::atomic<unsigned> systemLosses{0};
+bool claimMidiSystemProblem()
+{
+    if (!midiSystemDown())
+        return false;
+    const quint64 now = toldMark(systemLosses.load());
+    quint64 was = toldProblem.load();
+    while (was != now) {
+        if (toldProblem.compare_exchange_weak(was, now))
+            return true;
+    }
+    return false;
+}
 
-} // namespace
-
-MidiSystemMark::MidiSystemMark() : m_losses(systemLosses.load()), m_down(midiSystemDown())
+MidiSystemMark::MidiSystemMark()
+    : m_losses(systemLosses.load()), m_down(midiSystemDown()), m_told(isMidiSystemProblemTold())
 {
 }
 
@@ -169,6 +202,11 @@ QString MidiSystemMark::failureText(const QString& own) const
     if (!midiSystemDown())
         return own;
     if (!m_down || systemLosses.load() != m_losses)
+        return QString();
+    // Told before the work was asked for: the work says why it failed.
+    // Else the windows' box may be waiting for the work to end, and of the
+    // two only the first to come says it.
+    if (!m_told && !claimMidiSystemProblem())
         return QString();
     return currentMidiSystemProblem().text;
 }

@@ -148,6 +148,15 @@ void rescanMidiSystems();
 MidiSystemProblem currentMidiSystemProblem();
 // Whether that problem is not empty. Any thread, at once.
 bool midiSystemDown();
+// Whether the user was told of that problem, by a window's box
+// (MidiClient::reportMidiSystem) or by work's own (MidiSystemMark): each
+// problem is told once. One that comes with a later loss of the system, or
+// after the system has stood again, is news. Any thread.
+bool isMidiSystemProblemTold();
+// Notes the problem as told, as its box is about to show; false, changing
+// nothing, when it was told already or there is none: of two that would
+// tell it, only the first does.
+bool claimMidiSystemProblem();
 
 // The MIDI system as work with the instrument (a job's requests, a read, a
 // store) begins, kept to tell, once the work failed, whether the system is
@@ -156,21 +165,27 @@ bool midiSystemDown();
 // - it went away while the work ran: the windows say so in their own box,
 //   once (MidiClient::reportMidiSystem), and the work shows none of its own,
 //   which would blame the instrument's silence or the port;
-// - it was down before the work began: no window says so now (its box came
-//   when the system went, or at the start), so the work's box gives the
-//   system's own text.
+// - it was down before the work began, and the user had been told: no
+//   window says so now (its box came when the system went, or at the
+//   start), so the work's box gives the system's own text;
+// - it was down before the work began, untold (the window's box waits for
+//   the work that ran as the system went): the work's box gives the text
+//   unless the window's has come meanwhile, and the window's then stays
+//   away (claimMidiSystemProblem).
 // Any thread.
 class MidiSystemMark
 {
 public:
     MidiSystemMark(); // the system now
     // What the failed work says instead of own, its text of the failure:
-    // own, "" or the system's text, as above.
+    // own, "" or the system's text, as above. Asked once, as the work
+    // fails: the system's text it gives counts as told from then on.
     QString failureText(const QString& own) const;
 
 private:
     unsigned m_losses; // how often the system had gone away then
     bool m_down;       // midiSystemDown() then
+    bool m_told;       // isMidiSystemProblemTold() then
 };
 
 // Watches for the end of the MIDI system under the process's ports (a JACK

@@ -5,6 +5,7 @@
 #include "MidiDevice.h"
 #include "MidiSystems.h"
 #include "Panel.h"
+#include "ProgressDlg.h"
 #include "Prompts.h"
 #include "VarArgs.h"
 
@@ -40,9 +41,6 @@ void MidiClient::PostConnect()
     // While not connected, a change of the reason (the MIDI system went, or
     // one appeared) is news to the window as well.
     const QString problem = state ? QString() : currentMidiSystemProblem().text;
-    // The system stands: its next end is news to the user again.
-    if (problem.isEmpty())
-        problemShown = false;
     if (state == connected && problem == reportedProblem)
         return;
     connected = state;
@@ -62,14 +60,21 @@ QString MidiClient::connectionText() const
 
 void MidiClient::reportMidiSystem()
 {
-    if (problemShown)
+    if (!midiSystemDown() || isMidiSystemProblemTold())
         return;
-    const MidiSystemProblem problem = currentMidiSystemProblem();
-    if (problem.isEmpty())
-        return;
-    // Once: later failures show in the status bar only.
-    problemShown = true;
-    Prompts::current()->error(window, problem.text, QString());
+    // Shown from the event loop once the work is over: a box opened inside
+    // a read's wait (its progress runs the events) would keep the read, and
+    // its window, under it until the user answers. Of the notices that ask
+    // meanwhile, the first to run shows it.
+    RunWhenNoWork(&proxy, [this] {
+        // Looked at anew: the system may stand again by now, or work's own
+        // box may have told of it.
+        const MidiSystemProblem problem = currentMidiSystemProblem();
+        if (problem.isEmpty() || !claimMidiSystemProblem())
+            return;
+        // Once: later failures show in the status bar only.
+        Prompts::current()->error(window, problem.text, QString());
+    });
 }
 
 void MidiClient::addPanel(Panel* panel)

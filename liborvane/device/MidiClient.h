@@ -62,11 +62,16 @@ public:
     // What the window's status bar shows: the device's connection status,
     // and while not connected, why the MIDI system cannot be used.
     QString connectionText() const;
-    // GUI thread, window shown: the first time this client finds the MIDI
-    // system unusable, says so in a message box through the prompts in force;
-    // again only once the system has stood in between (a JACK server that
-    // went, came back and went again). A job or a read that fails because
-    // the system went away leaves its own box out: this one says why.
+    // GUI thread, window shown: while the MIDI system is unusable, says so
+    // in a message box through the prompts in force, once the work that
+    // runs is over (RunWhenNoWork): a read or a job that the system's end
+    // stops is gone from the screen first, and this box does not hold it
+    // up. Once for each problem, whichever window or work tells it first
+    // (claimMidiSystemProblem): again only after a later loss of the system
+    // or once it has stood in between (a JACK server that went, came back
+    // and went again). Nothing shows when the system stands again by then,
+    // or the program is ending. A job or a read that fails because the
+    // system went away leaves its own box out: this one says why.
     void reportMidiSystem();
 
     void addPanel(Panel* panel);
@@ -102,9 +107,6 @@ protected:
     bool connected;
     // The MIDI system's problem last reported with the state; same thread.
     QString reportedProblem;
-    // The message box about the MIDI system was shown since the system last
-    // stood (PostConnect clears it then). GUI thread.
-    bool problemShown = false;
     MidiClient_Proxy proxy;
     QWidget* window;
     QString name;

@@ -55,8 +55,14 @@ MidiDevice::MidiDevice(const QString& name, int delay)
     // and its sends fail) until the next connect opens them again, on a
     // server started since. On the backend's thread: the device is no longer
     // connected from this moment, so that a read or a job that fails now
-    // knows why; the windows' notice is queued (setConnected).
-    m_systemWatch = addMidiSystemWatch([this] { setConnected(false); });
+    // knows why; the windows' notice is queued (setConnected). A request
+    // waiting on the instrument ends now rather than at its time-out, which
+    // would hold the read or the job (and what the windows say) for seconds
+    // over an answer that cannot come.
+    m_systemWatch = addMidiSystemWatch([this] {
+        setConnected(false);
+        m_signal->cutOff();
+    });
 
     for (int i = 0; i < 16; ++i)
         m_parts.addPart();

@@ -166,7 +166,9 @@ public:
         SyncNone = 0,     // no request since clearSyncOutcome
         SyncAnswered = 1, // the reply came in time
         SyncBusy = 2,     // refused at once: another request was waiting
-        SyncTimedOut = 3, // sent; no whole reply within the time
+        // sent; no whole reply within the time. Also at once, sent or not,
+        // once the MIDI system under the ports went away (SysexSignal::cutOff)
+        SyncTimedOut = 3,
         SyncRejected = 4, // a reply came, but not the whole of what was asked
         SyncCanceled = 5, // sent; the wait was stopped (the user's Cancel) before a reply
         // a reply came whole while an earlier request's answer was still
@@ -185,12 +187,13 @@ public:
             "Another request is still waiting for the instrument's answer. Try again once it has ended.");
     }
     // What the user is told of a request that ended SyncUnconfirmed: its
-    // heading and why. Not a time-out: the answer came, but it may be an
-    // earlier request's.
+    // heading and why, a sentence. Not a time-out: the answer came, but it
+    // may be an earlier request's. Shown as TransferFailure (LibraryTask.h)
+    // puts them, with what was asked between: the patch, or the edit buffer.
     static QString unconfirmedText() { return QStringLiteral("Receive failed!"); }
     static QString unconfirmedReason()
     {
-        return QStringLiteral("The instrument did not confirm that the answer was to this request");
+        return QStringLiteral("The instrument did not confirm that the answer was to this request.");
     }
     // An instrument class whose request checks the reply it got marks it
     // rejected for the calling thread, and says why in syncReplyError().

@@ -56,6 +56,10 @@ void MidiDevice::connect(bool poll)
     if (QThread::currentThread() == thread())
         notifyClients();
 
+    // The ports below are opened anew, on whatever system stands now: the
+    // requests through them may wait for their answers again.
+    m_signal->portsReopened();
+
     m_midiIn.open();
     m_midiOut.open();
     if (hasSecondaryPorts()) {

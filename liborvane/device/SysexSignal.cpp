@@ -50,10 +50,20 @@ void SysexSignal::init()
     signal(false);
 }
 
-bool SysexSignal::admit()
+bool SysexSignal::admit(bool ownPorts)
 {
     if (!occupy()) {
         noteOutcome(MidiDevice::SyncBusy);
+        return false;
+    }
+    bool portsGone = false;
+    {
+        QMutexLocker lock(&m_lock);
+        portsGone = ownPorts && m_portsGone;
+    }
+    if (portsGone) {
+        init();
+        noteOutcome(MidiDevice::SyncTimedOut);
         return false;
     }
     // Asked with the signal held, as a wait asks it: a request made by the
@@ -72,9 +82,27 @@ bool SysexSignal::occupy()
     if (m_busy)
         return false;
     m_busy = true;
+    m_cutOffsAtAdmit = m_cutOffs;
     disarm();
     signal(true);
     return true;
+}
+
+void SysexSignal::cutOff()
+{
+    {
+        QMutexLocker lock(&m_lock);
+        ++m_cutOffs;
+        m_portsGone = true;
+    }
+    // Wakes the request waiting now; it finds the count changed.
+    signal(false);
+}
+
+void SysexSignal::portsReopened()
+{
+    QMutexLocker lock(&m_lock);
+    m_portsGone = false;
 }
 
 void SysexSignal::disarm()
@@ -118,6 +146,15 @@ MidiDevice::SyncOutcome SysexSignal::finish(int timeoutMs)
     for (;;) {
         wait(waitMs, &stopped);
         QMutexLocker lock(&m_lock);
+        if (isCutOff() && !(m_answered && !m_doubtful)) {
+            // Neither the answer nor a marker's can come through ports of a
+            // system that is gone, nor later through those of the next one:
+            // nothing is noted.
+            m_idPending = false;
+            m_dump = nullptr;
+            m_param.reset();
+            return MidiDevice::SyncTimedOut;
+        }
         if (!stopped && m_doubtful && m_marker.hasAddress()) {
             if (!m_markerSent) {
                 // Armed again before the marker goes out: only its answer
@@ -182,7 +219,7 @@ MidiInPort* SysexSignal::requestId(MidiOutPort* out, int timeoutMs)
 {
     // Testing and arming in one step: of two threads asking at once, one waits
     // and the other is refused.
-    if (!admit())
+    if (!admit(false))
         return nullptr;
     {
         QMutexLocker lock(&m_lock);
@@ -456,17 +493,19 @@ bool SysexSignal::awaitCancelledAnswers(bool bulk, unsigned int address, int& wa
     // The signal is armed since occupy(); the last of those answers clears it.
     bool stopped = false;
     wait(int(remainingMs), &stopped);
+    bool cut = false;
     {
         QMutexLocker lock(&m_lock);
         m_awaitingNotes = false;
+        cut = isCutOff();
         // Armed again, for the request's own answer.
         signal(true);
     }
-    if (stopped) {
+    if (stopped || cut) {
         init();
-        noteOutcome(MidiDevice::SyncCanceled);
+        noteOutcome(cut ? MidiDevice::SyncTimedOut : MidiDevice::SyncCanceled);
     }
-    return !stopped;
+    return !stopped && !cut;
 }
 
 bool SysexSignal::takeNote(bool bulk, unsigned int address, Sysex* opening)

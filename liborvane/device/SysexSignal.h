@@ -87,6 +87,18 @@ public:
     bool OnId(Sysex* message, MidiInPort* in);
     bool OnData(Sysex* message);
 
+    // The MIDI system under the device's ports went away (the device's
+    // system watch, on the backend's thread; any thread): nothing can answer
+    // through ports of a system that is gone. The request waiting now ends
+    // at once, failing as SyncTimedOut unless its answer was in whole
+    // already, and leaves no note of itself; a request for a block or a
+    // value made from now on fails so at once, sending nothing, until the
+    // device opens its ports again (portsReopened). An identity request
+    // names its own output (the search's, opened on whatever system stands
+    // then) and is refused for none of this.
+    void cutOff();
+    void portsReopened();
+
 private:
     // How long after its sending the answer of a request that ended without
     // it is still told from other messages, and dropped.
@@ -114,9 +126,13 @@ private:
     // signal is left alone.
     void disarm();
     // Takes the signal for a request that may go out: not while another
-    // request holds it, nor once the caller's watch has stopped the work.
-    // The outcome of a refusal is noted.
-    bool admit();
+    // request holds it, nor once the caller's watch has stopped the work,
+    // nor (ownPorts: through the device's own ports) while those ports are
+    // on a system that went away. The outcome of a refusal is noted.
+    bool admit(bool ownPorts = true);
+    // Whether the MIDI system went away since the request holding the
+    // signal was admitted; the caller holds m_lock.
+    bool isCutOff() const { return m_cutOffs != m_cutOffsAtAdmit; }
     // Takes the signal for one request and arms it, in one step; false when
     // another request holds it.
     bool occupy();
@@ -165,16 +181,17 @@ private:
     // an order marker the request asks at once, and waitMs (its own time)
     // grows by the rest of that time. Without one it waits until that answer
     // is in or that time is up. False when the caller's watch stopped the
-    // wait; nothing has been asked then, and the signal is freed with the
-    // outcome noted, as admit() leaves a refusal. The request holds the
-    // signal.
+    // wait, or the MIDI system went away meanwhile; nothing has been asked
+    // then, and the signal is freed with the outcome noted, as admit()
+    // leaves a refusal. The request holds the signal.
     bool awaitCancelledAnswers(bool bulk, unsigned int address, int& waitMs);
     // Waits for the armed reply, and while it is in doubt for what settles
     // it (asking the marker), then disarms it; the request keeps the signal
     // until its init(). SyncAnswered when the reply came, even if it came
     // just as the time ran out; SyncCanceled when the thread's watch ended
     // the wait; SyncUnconfirmed when the reply came whole but its marker
-    // went unanswered; else SyncTimedOut.
+    // went unanswered; else SyncTimedOut, at once when the MIDI system went
+    // away meanwhile (cutOff).
     MidiDevice::SyncOutcome finish(int timeoutMs);
 
     MidiDevice* const m_device;
@@ -234,4 +251,12 @@ private:
     // has read its result, so no other request can arm in between and swap
     // the answers.
     bool m_busy = false;
+    // How often the MIDI system went away under the device's ports (cutOff,
+    // from the backend's thread), and that count as the request holding the
+    // signal was admitted: its wait ends once they differ.
+    quint64 m_cutOffs = 0;
+    quint64 m_cutOffsAtAdmit = 0;
+    // The device's ports are on a system that went away, until they open
+    // again: requests through them are refused at once.
+    bool m_portsGone = false;
 };

@@ -1,6 +1,7 @@
 #include "Task_ReceiveBanks.h"
 
 #include "BulkDump.h"
+#include "LibraryTask.h"
 #include "MidiBackend.h"
 #include "MidiClient.h"
 #include "MidiDevice.h"
@@ -109,7 +110,7 @@ void Task_ReceiveBanks::run()
                                                    dev->syncReplyError()));
                     break;
                 case MidiDevice::SyncUnconfirmed:
-                    fail(Unconfirmed, VarArgs::format(QString::fromLatin1(RejectedText),
+                    fail(Unconfirmed, TransferFailure(MidiDevice::unconfirmedText(),
                                                       dev->printPatch(patch, Patch::OneBasedGrouped),
                                                       MidiDevice::unconfirmedReason()));
                     break;

@@ -61,8 +61,9 @@ public:
     static constexpr const char* BusyText = "Receive failed: another request is waiting for the instrument!";
     static constexpr const char* UnaddressableText = "Cannot receive %s!";
     static constexpr const char* NoPatchDumpText = "Cannot read the names of bank %s!";
-    // The patch, then what the device found wrong with its reply (or that
-    // the instrument did not confirm it).
+    // The patch, then what the device found wrong with its reply. One the
+    // instrument did not confirm is told as every receive tells it
+    // (TransferFailure with MidiDevice::unconfirmedText).
     static constexpr const char* RejectedText = "%s: %s";
 
     // The window side: starts the job on the device of the window's client

@@ -1,22 +1,35 @@
 // The device's clients: registration, the connection notice, the fan-out of
-// messages to the window's panels, and the panels' own registration.
+// messages to the window's panels, the panels' own registration, and the
+// box that says the MIDI system is gone: when it shows, and how often.
 #include "EventMessage.h"
+#include "MidiBackend.h"
 #include "MidiClient.h"
 #include "MidiDevice.h"
 #include "MidiMessage.h"
+#include "MySignal.h"
 #include "Panel.h"
 #include "PanelDlg.h"
 #include "Profile.h"
+#include "ProgressDlg.h"
+#include "Prompts.h"
+#include "TestBus.h"
 #include "TestEnvironment.h"
+#include "TestJob.h"
 #include "TestSysex.h"
+#include "Timing.h"
+#include "VirtualMidiBus.h"
+#include "Waiting.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -193,6 +206,119 @@ private slots:
         QVERIFY(window.reportedConnected());
         settle();
         QCOMPARE(window.connects, 1);
+    }
+
+    // The box about the MIDI system waits for the work that runs (a read's
+    // progress, whose waits run the events, or a job on display): it shows
+    // once that is over, not inside it, where its own loop would hold the
+    // work and its window under it. Whether to show it is looked at then:
+    // none when the system stands again by that time.
+    void systemBoxWaitsForWork_data()
+    {
+        QTest::addColumn<bool>("job");  // the work is a job on display, else a read's progress
+        QTest::addColumn<bool>("back"); // the system stands again before the work is over
+        QTest::newRow("a read") << false << false;
+        QTest::newRow("a job") << true << false;
+        QTest::newRow("a read, the system back meanwhile") << false << true;
+        QTest::newRow("a job, the system back meanwhile") << true << true;
+    }
+
+    void systemBoxWaitsForWork()
+    {
+        QFETCH(bool, job);
+        QFETCH(bool, back);
+        VirtualMidiBus* bus = systemStands();
+        QVERIFY(bus);
+        ScriptedPrompts prompts;
+        TaskDisplay display;
+        Window window(QStringLiteral("w"), m_device.get(), &m_log);
+        std::atomic<bool> release{false};
+        TestJob work([&release] {
+            while (!release)
+                Sleep(1);
+        });
+        // A failing check returns early: the job must still end.
+        const auto releaseAtEnd = qScopeGuard([&release] { release = true; });
+        std::optional<ProgressDlg> progress;
+        if (job)
+            QVERIFY(work.start(QStringLiteral("Receive All"), 1));
+        else
+            progress.emplace(QStringLiteral("Receive"), 1, 0, ProgressDlg::Cancelable | ProgressDlg::Delayed);
+
+        bus->setClientFailure(MidiStatusClientFailed);
+        window.reportMidiSystem();
+        // The events run under the work, past the moment its window shows.
+        if (progress) {
+            QVERIFY(Pause(ProgressShowDelayMs + 100));
+            QVERIFY(!progress->wasCanceled());
+        } else {
+            QVERIFY(Waiting::passTimers(ProgressShowDelayMs + 100));
+        }
+        QCOMPARE(prompts.count(ScriptedPrompts::Kind::Error), 0);
+
+        if (back)
+            bus->setClientFailure(MidiStatusOk);
+        if (job) {
+            release = true;
+            QTRY_VERIFY_WITH_TIMEOUT(!work.isRunning(), Waiting::EventMs);
+        } else {
+            progress.reset();
+        }
+        QVERIFY(Waiting::drainPosted());
+        QCOMPARE(prompts.count(ScriptedPrompts::Kind::Error), back ? 0 : 1);
+        if (!back)
+            QCOMPARE(prompts.last(ScriptedPrompts::Kind::Error).text, currentMidiSystemProblem().text);
+        bus->setClientFailure(MidiStatusOk);
+    }
+
+    // One box for each time the MIDI system is lost, whichever window hears
+    // of it and however often: told again after a later loss, or once the
+    // system has stood in between. Work that began after the loss, while
+    // the windows' box waited for the work before it, says it in its own
+    // box, and the windows' then stays away; work asked for once the user
+    // had been told says it too, as the user learns why it failed.
+    void systemBoxOncePerLoss()
+    {
+        VirtualMidiBus* bus = systemStands();
+        QVERIFY(bus);
+        ScriptedPrompts prompts;
+        Window first(QStringLiteral("first"), m_device.get(), &m_log);
+        Window second(QStringLiteral("second"), m_device.get(), &m_log);
+        const auto boxes = [&prompts] { return prompts.count(ScriptedPrompts::Kind::Error); };
+
+        bus->setClientFailure(MidiStatusClientFailed);
+        const QString text = currentMidiSystemProblem().text;
+        QVERIFY(!text.isEmpty());
+        first.reportMidiSystem();
+        second.reportMidiSystem();
+        QVERIFY(Waiting::drainPosted());
+        QCOMPARE(boxes(), 1);
+        first.reportMidiSystem();
+        QVERIFY(Waiting::drainPosted());
+        QCOMPARE(boxes(), 1);
+        QCOMPARE(MidiSystemMark().failureText(QStringLiteral("Receive timeout!")), text);
+
+        // Lost again.
+        reportMidiSystemLost();
+        {
+            ProgressDlg progress(QStringLiteral("Receive"), 1, 0,
+                                 ProgressDlg::Cancelable | ProgressDlg::Delayed);
+            const MidiSystemMark began;
+            first.reportMidiSystem();
+            QVERIFY(!progress.wasCanceled());
+            QCOMPARE(began.failureText(QStringLiteral("Receive timeout!")), text);
+        }
+        QVERIFY(Waiting::drainPosted());
+        QCOMPARE(boxes(), 1);
+
+        // Stood, then failed again.
+        bus->setClientFailure(MidiStatusOk);
+        QVERIFY(currentMidiSystemProblem().isEmpty());
+        bus->setClientFailure(MidiStatusClientFailed);
+        second.reportMidiSystem();
+        QVERIFY(Waiting::drainPosted());
+        QCOMPARE(boxes(), 2);
+        bus->setClientFailure(MidiStatusOk);
     }
 
     void panelRegistry()
@@ -498,6 +624,18 @@ private slots:
     }
 
 private:
+    // The virtual bus, its system standing, so that what is told of it is
+    // news again; null when another backend is in use.
+    static VirtualMidiBus* systemStands()
+    {
+        VirtualMidiBus* bus = testBus();
+        if (bus) {
+            bus->setClientFailure(MidiStatusOk);
+            currentMidiSystemProblem();
+        }
+        return bus;
+    }
+
     Log m_log;
     std::unique_ptr<MidiDevice> m_device;
 };

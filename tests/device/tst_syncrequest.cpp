@@ -4,6 +4,7 @@
 // and requests the caller's job cancelled, whose answers go nowhere and
 // after which nothing more is asked.
 #include "BulkDump.h"
+#include "MidiBackend.h"
 #include "MidiDevice.h"
 #include "MidiParam.h"
 #include "MidiPort.h"
@@ -312,6 +313,56 @@ private slots:
         QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(rig.instrument.parameterRequests(), 0);
         QCOMPARE(rig.device.syncParamRequest(MidiParam(0x010203, 1, false, false), 3000), 9);
+    }
+
+    // The MIDI system under the device's ports goes away while a request
+    // waits on the silent instrument: the request ends then, failing as a
+    // time-out, not once its time is up. What is asked through those ports
+    // afterwards fails so at once and sends nothing, until the device opens
+    // its ports again (MIDI Setup's connect); an identity request through
+    // an output of its own (the search's) is still made.
+    void systemGoesUnderAWait()
+    {
+        SyncRig rig(*bus);
+        TestInstrument::BulkReply never;
+        never.answer = false;
+        rig.instrument.setBulkReply(never);
+        rig.instrument.setParameter(0x010203, 9);
+
+        // Longer than the test waits for its end: the loss ends it.
+        BulkDump dump;
+        std::atomic<bool> ended{false};
+        bool received = true;
+        MidiDevice::SyncOutcome outcome = MidiDevice::SyncNone;
+        std::thread waiter([&] {
+            received = rig.device.syncBulkRequest(BlockAddress, dump, 2 * Waiting::EventMs);
+            outcome = MidiDevice::lastSyncOutcome();
+            ended = true;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(rig.instrument.bulkRequests(), 1, Waiting::EventMs);
+        QVERIFY(!ended);
+        reportMidiSystemLost();
+        QTRY_VERIFY_WITH_TIMEOUT(ended, Waiting::EventMs);
+        waiter.join();
+        QVERIFY(!received);
+        QCOMPARE(outcome, MidiDevice::SyncTimedOut);
+        QVERIFY(!rig.device.isConnected());
+
+        // Refused at once: were they sent, the instrument would count them
+        // (and the parameter would be answered).
+        QVERIFY(!rig.device.syncBulkRequest(BlockAddress, dump, Waiting::EventMs));
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncTimedOut);
+        QCOMPARE(rig.device.syncParamRequest(MidiParam(0x010203, 1, false, false), Waiting::EventMs), -1);
+        QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncTimedOut);
+        QVERIFY(bus->waitIdle());
+        QCOMPARE(rig.instrument.bulkRequests(), 1);
+        QCOMPARE(rig.instrument.parameterRequests(), 0);
+        QVERIFY(rig.device.syncIdRequest(rig.device.midiOut(), Waiting::EventMs));
+
+        rig.device.connect(false);
+        rig.instrument.setBulkReply(TestInstrument::BulkReply());
+        QVERIFY(rig.device.syncBulkRequest(BlockAddress, dump, Waiting::EventMs));
+        QCOMPARE(rig.device.syncParamRequest(MidiParam(0x010203, 1, false, false), Waiting::EventMs), 9);
     }
 
     // The caller's dump may be gone as soon as the request returns: a reply

@@ -266,17 +266,31 @@ private slots:
             });
     }
 
+    void unconfirmedReadSaysSo_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("voice, the patch it shows") << "voice"
+                                                   << "USER1:006 (A06)";
+        QTest::newRow("performance, its edit buffer") << "perf"
+                                                      << "Edit buffer";
+    }
+
     // The instrument answers in the order it was asked. A read cancelled
-    // while the instrument stays silent, another voice selected on the
-    // instrument, and the edit buffer read again: its copy comes whole, but
+    // while the instrument stays silent (for the voice editor, another
+    // voice selected on the instrument then), and the edit buffer read
+    // again: its copy comes whole, but
     // the instrument answers nothing after it, the question that would
-    // tell whose answer it is neither. The editor says so, naming the
-    // patch: no mode question (the mode answered), and the panels keep what
-    // they showed.
+    // tell whose answer it is neither. The editor says so in a sentence,
+    // naming what it asked for (the patch it shows, else the edit buffer):
+    // no mode question (the mode answered), and the panels keep what they
+    // showed.
     void unconfirmedReadSaysSo()
     {
-        Wire::answerFor(sim(), QStringLiteral("voice"));
-        auto window = Wire::build(*rig, QStringLiteral("voice"));
+        QFETCH(QString, editor);
+        QFETCH(QString, what);
+        Wire::answerFor(sim(), editor);
+        auto window = Wire::build(*rig, editor);
         QVERIFY(Wire::showConnected(*window));
         QVERIFY(Waiting::deliverAll(*bus));
         const QString old = Wire::shownName(*window);
@@ -288,16 +302,19 @@ private slots:
         window->MidiReceive();
         QVERIFY(seen->found && seen->canceled);
 
-        sim()->selectPatch(0x3F08, 5);
+        if (editor == QLatin1String("voice"))
+            sim()->selectPatch(0x3F08, 5);
         sim()->setFault(Sim::ParameterReply, Sim::Fault::Drop);
         prompts->clear();
         window->MidiReceive();
         QCOMPARE(MidiDevice::lastSyncOutcome(), MidiDevice::SyncUnconfirmed);
         QCOMPARE(prompts->count(Kind::YesNo), 0);
         QCOMPARE(prompts->count(Kind::Error), 1);
-        QCOMPARE(prompts->last(Kind::Error).text,
-                 QStringLiteral("Receive failed!\n\nUSER1:006 (A06): The instrument did not confirm that the "
-                                "answer was to this request"));
+        QCOMPARE(
+            prompts->last(Kind::Error).text,
+            QStringLiteral("Receive failed!\n\n%1: The instrument did not confirm that the answer was to "
+                           "this request.")
+                .arg(what));
         QCOMPARE(Wire::shownName(*window), old);
     }
 

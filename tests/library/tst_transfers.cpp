@@ -95,7 +95,7 @@ class TestTransfers : public QObject, public TransferSim::SimTransferRig
         QVERIFY(bus->inject(sim->source(), answers));
         QVERIFY(ended(TransferEndMs));
         const QString unconfirmed = QStringLiteral("Receive failed!\n\nUSER1:001 (A01): The instrument did "
-                                                   "not confirm that the answer was to this request");
+                                                   "not confirm that the answer was to this request.");
         if (display->last().failed &&
             (display->last().endText == slot1TimedOut || display->last().endText == unconfirmed)) {
             // Stalled past the request's time or its marker's: nothing
@@ -321,7 +321,7 @@ private slots:
         QVERIFY(display->last().failed);
         QCOMPARE(display->last().endText,
                  QStringLiteral("Receive failed!\n\nUSER1:001 (A01): The instrument did not confirm that the "
-                                "answer was to this request"));
+                                "answer was to this request."));
         QCOMPARE(display->last().steps, 0);
         QCOMPARE((*sim)->counters().bulkRequests, 2);
         QCOMPARE((*sim)->counters().parameterRequests, values + 1);

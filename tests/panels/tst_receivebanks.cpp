@@ -300,7 +300,9 @@ private slots:
         const QString patch = b.rig.device.printPatch(Patch(UserA, 0), Patch::OneBasedGrouped);
         b.expectFailure(
             Task_ReceiveBanks::Unconfirmed,
-            patch + QStringLiteral(": The instrument did not confirm that the answer was to this request"));
+            QStringLiteral("Receive failed!\n\n%1: The instrument did not confirm that the answer was "
+                           "to this request.")
+                .arg(patch));
         QCOMPARE(b.name(UserA, 0), QStringLiteral("---"));
     }
 

@@ -139,7 +139,7 @@ void CheckJackGone(ProgramDesk& desk, JackServer& server, const JackGoneCase& c)
         if (!c.workDialog.isEmpty()) {
             dialog = desk.waitForWindow(process, c.workDialog).id;
             QVERIFY2(dialog, qPrintable(desk.windowsOf(process)));
-            QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
+            QVERIFY(desk.desk().type(dialog, c.workDialogKeys));
         }
         QVERIFY2(desk.waitForWindow(process, c.workTitle, false, dialog).id, qPrintable(desk.windowsOf(process)));
         QVERIFY2(waitUntilSent(sim, process, typedAt, c.workRequest), "the work asks nothing");
@@ -162,6 +162,13 @@ void CheckJackGone(ProgramDesk& desk, JackServer& server, const JackGoneCase& c)
                            .arg(QLatin1String(momentName(c.moment)), desk.windowsOf(process), said())));
         toldMs = MonotonicMs() - killedAt;
         if (c.moment == JackGoneCase::Working) {
+            // The work ended before the box came: its window is gone, and
+            // no other box stands beside this one. X carries out a client's
+            // requests in order, so the unmap of the work's window, made
+            // before the box's map, is done once the box is seen.
+            QVERIFY2(desk.windowCount(process) == 2,
+                     qPrintable(QStringLiteral("the box about the server's end is not alone: %1")
+                                    .arg(desk.windowsOf(process))));
             // That box is the one word of it: once answered, the work ends
             // without a box of its own (its time-out, a port that took
             // nothing), no question about the instrument's mode follows and

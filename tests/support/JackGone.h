@@ -3,10 +3,12 @@
 // reached by an event of its own. The program must not crash: it says in a
 // message box that there is no JACK server, as at a start without one, and
 // ends cleanly on the desktop's SIGTERM afterwards. Work that waited on the
-// instrument then (a read, a Receive All) ends with that one box: once it is
-// answered, the program comes to rest with its main window alone, with no
-// box of the work's own, no question about the instrument's mode and no
-// read that falls back.
+// instrument then (a read, a Receive All, the voice copier) is over before
+// that one box shows: its window has gone, and the box is the program's
+// only window beside the main one. Once the box is answered, the program
+// comes to rest with its main window alone, with no box of the work's own,
+// no question about the instrument's mode and no read that falls back, and
+// it ends on SIGTERM as a program at rest does.
 //
 // Test thread only.
 #pragma once
@@ -41,11 +43,12 @@ struct JackGoneCase
     Moment moment = Settled;
 
     // The work of the Working moment: the keys typed into the main window
-    // once the program has settled, the dialog they open (answered with
-    // Return; "" for none), the title of the work's progress window, and how
-    // the request begins that the work then waits on.
+    // once the program has settled, the dialog they open ("" for none) and
+    // the keys that answer it, the title of the work's progress window, and
+    // how the request begins that the work then waits on.
     QKeySequence workKeys;
     QString workDialog;
+    QKeySequence workDialogKeys = QKeySequence(Qt::Key_Return);
     QString workTitle;
     QByteArray workRequest = "F0 43 20 7F 00";
 };

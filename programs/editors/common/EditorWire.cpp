@@ -118,15 +118,16 @@ EditorWire::ReadEnd EditorWire::readEditBuffer()
     BulkDump dump;
     // The buffer came whole, but the instrument did not confirm that it
     // answered this read (an earlier request's answer was still due): the
-    // mode is not in question, and the user is told why nothing changed.
+    // mode is not in question, and the user is told why nothing changed,
+    // and of what: the patch the editor shows, else the edit buffer.
     const auto unconfirmed = [&] {
         if (MidiDevice::lastSyncOutcome() != MidiDevice::SyncUnconfirmed)
             return false;
         const Patch patch = m_window->patchEdit() ? m_window->patchEdit()->patch() : Patch();
-        op.progress().abort(
-            TransferFailure(MidiDevice::unconfirmedText(),
-                            patch.isValid() ? dev->printPatch(patch, Patch::OneBasedGrouped) : QString(),
-                            MidiDevice::unconfirmedReason()));
+        op.progress().abort(TransferFailure(MidiDevice::unconfirmedText(),
+                                            patch.isValid() ? dev->printPatch(patch, Patch::OneBasedGrouped)
+                                                            : QStringLiteral("Edit buffer"),
+                                            MidiDevice::unconfirmedReason()));
         return true;
     };
     bool received = requestEditBuffer(op, dump, m_traits.receiveTimeoutMs);
@@ -534,7 +535,7 @@ bool EditorWire::storeTo(Patch target, const QString& where)
             // Nor is it a time-out when the buffer came whole but the
             // instrument did not confirm it was the answer to this read.
             else if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncUnconfirmed)
-                text = VarArgs::format("%s\n\nNothing was stored to %s. %s.", MidiDevice::unconfirmedText(),
+                text = VarArgs::format("%s\n\nNothing was stored to %s. %s", MidiDevice::unconfirmedText(),
                                        where, MidiDevice::unconfirmedReason());
             else
                 text = VarArgs::format("Receive timeout!\n\nNothing was stored to %s.", where);

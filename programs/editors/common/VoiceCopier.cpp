@@ -3,6 +3,7 @@
 #include "BulkDump.h"
 #include "EditorWindow.h"
 #include "EditorWire.h"
+#include "LibraryTask.h"
 #include "MidiBackend.h"
 #include "ProgressDlg.h"
 #include "Vesk.h"
@@ -20,23 +21,24 @@ constexpr int VoiceMode = 0;
 constexpr int PerformanceMode = 1;
 const char* const TimeOut = "Time out!";
 
-// Why the request just made failed: no answer in time, refused at once
-// because another request held the instrument (then it was never asked), or
-// an answer the instrument did not confirm as this request's.
-QString failure()
+// Why the request just made for what (the voice, or the edit buffer)
+// failed: no answer in time, refused at once because another request held
+// the instrument (then it was never asked), or an answer the instrument did
+// not confirm as this request's.
+QString failure(const QString& what)
 {
     if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncBusy)
         return MidiDevice::refusedText() + QStringLiteral("\n\n") + MidiDevice::refusedReason();
     if (MidiDevice::lastSyncOutcome() == MidiDevice::SyncUnconfirmed)
-        return MidiDevice::unconfirmedText() + QStringLiteral("\n\n") + MidiDevice::unconfirmedReason();
+        return TransferFailure(MidiDevice::unconfirmedText(), what, MidiDevice::unconfirmedReason());
     return QString::fromLatin1(TimeOut);
 }
 
 // Ends the copy with that reason, or with what the MIDI system's state says
 // instead (MidiSystemMark).
-void fail(EditorWire::Operation& op)
+void fail(EditorWire::Operation& op, const QString& what)
 {
-    if (const QString text = op.failureText(failure()); !text.isEmpty())
+    if (const QString text = op.failureText(failure(what)); !text.isEmpty())
         op.progress().abort(text);
 }
 
@@ -68,7 +70,7 @@ bool copy(EditorWire::Operation& op, Vesk& device, VoiceCopierInfo& info, int ki
         if (progress.wasCanceled())
             return false;
         if (!kept) {
-            fail(op);
+            fail(op, QStringLiteral("Edit buffer"));
             return false;
         }
         // The instrument hands out a voice in Voice mode. A Cancel while it
@@ -92,7 +94,7 @@ bool copy(EditorWire::Operation& op, Vesk& device, VoiceCopierInfo& info, int ki
     if (progress.wasCanceled())
         return false;
     if (!received) {
-        fail(op);
+        fail(op, device.printPatch(info.voice, Patch::OneBasedGrouped));
         return performance;
     }
     progress.step();
