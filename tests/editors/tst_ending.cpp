@@ -496,7 +496,7 @@ private slots:
     // A close of the mix editor's window while the question to save of an
     // earlier close asks, on a desktop with a window manager: the window
     // manager's close (a second click on the close button), the session's
-    // end, File > Exit typed into the window the question blocks. None
+    // end, Mix > Exit typed into the window the question blocks. None
     // ends the program or answers the question; the user's answer does:
     // Save writes the mix as the instrument holds it, edit and all, Discard
     // leaves the files as they were, and Cancel keeps the program running
@@ -525,11 +525,15 @@ private slots:
         QVERIFY(writeMix(mix, companion));
         const QByteArray mixBefore = fileState(mix);
         const QByteArray companionBefore = fileState(companion);
+        QFile original(mix);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray firstMix = original.readAll();
 
         EndingCase c = ending(4);
         c.arguments = QStringList{mix};
         c.settledTitle = c.title + QStringLiteral(" - [asked.mix]");
-        c.keys = QKeySequence(QStringLiteral("Alt+F, X"));
+        // Mix > Exit.
+        c.keys = QKeySequence(QStringLiteral("Alt+M, X"));
         c.saveQuestion = c.title;
         // An edit of the mix typed into the window marks the document.
         const qint64 startedAt = MonotonicMs();
@@ -565,6 +569,7 @@ private slots:
         QFile saved(mix);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray written = saved.readAll();
+        QVERIFY(written != firstMix);
         QCOMPARE(written.toHex(' '), held.toHex(' '));
     }
 };

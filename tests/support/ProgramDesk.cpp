@@ -778,7 +778,7 @@ void AddCloseAtTheSaveQuestionRows()
         case CloseBy::Exit:
             break;
         }
-        return "File > Exit";
+        return "Exit";
     };
     const auto answered = [](SaveAnswer answer) {
         switch (answer) {

@@ -195,7 +195,7 @@ enum class CloseBy
 {
     WindowManager, // the window manager's close (its close button)
     Terminate,     // the desktop's session ends (SIGTERM)
-    Exit           // File > Exit, typed into the main window
+    Exit           // the menus' Exit, typed into the main window
 };
 
 // The answer to the question to save.
@@ -215,7 +215,7 @@ enum class SaveAnswer
 // and Discard end the program cleanly within a loose bound; Cancel takes
 // the question away and leaves the program running with its main window,
 // and a later close by the window manager asks again and, answered
-// Discard, ends it. c.keys are File > Exit's; only c's program, title,
+// Discard, ends it. c.keys are the menus' Exit; only c's program, title,
 // arguments, instrument, settledTitle, startRead, keys and saveQuestion
 // count. Failures through QtTest, telling what the program showed and
 // told the instrument while it still ran.
@@ -224,8 +224,8 @@ void CheckCloseAtTheSaveQuestion(ProgramDesk& desk, SimConsole& sim, const Endin
                                  CloseBy first, CloseBy again, SaveAnswer answer);
 // The rows of a test of CheckCloseAtTheSaveQuestion, into the columns
 // "first", "again" (CloseBy) and "answer" (SaveAnswer), as ints: the window
-// manager's close while the question of File > Exit or of the session's
-// end asks, with each answer; another SIGTERM and File > Exit again, each
+// manager's close while the question of Exit or of the session's end
+// asks, with each answer; another SIGTERM and Exit again, each
 // after both, with the answers between them.
 void AddCloseAtTheSaveQuestionRows();
 

@@ -420,6 +420,7 @@ private slots:
         c.arguments = QStringList{path};
         c.instrument = {"mode 0"};
         c.startRead.clear();
+        // File > Exit.
         c.keys = QKeySequence(QStringLiteral("Alt+F, X"));
         c.saveQuestion = Title;
         int requested = 0;
