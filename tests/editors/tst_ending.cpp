@@ -97,8 +97,8 @@ bool writeMix(const QString& mix, const QString& companion)
     if (!instrument.load(Sim::Options(), nullptr))
         return false;
     QFile file(mix);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(instrument.sendBlock(MixBlock).messages.join()) <= 0 || !file.flush())
+    if (!file.open(QIODevice::WriteOnly) || file.write(instrument.sendBlock(MixBlock).messages.join()) <= 0 ||
+        !file.flush())
         return false;
     Vesk device;
     std::unique_ptr<LibraryFolder> library(CreateVeskLibrary(0, &device));
@@ -517,7 +517,8 @@ private slots:
         if (!managedStarted) {
             managedStarted = true;
             if (!managed.start(&noManaged, true))
-                noManaged = QStringLiteral("no X server with a window manager for this test: %1").arg(noManaged);
+                noManaged =
+                    QStringLiteral("no X server with a window manager for this test: %1").arg(noManaged);
         }
         REQUIRE_PART(noManaged.isEmpty(), noManaged);
         const QString mix = files.filePath(QStringLiteral("asked.mix"));
@@ -545,7 +546,8 @@ private slots:
             QVERIFY2(managed.settled(sim, process), qPrintable(managed.windowsOf(process)));
             editedAt = MonotonicMs();
         };
-        CheckCloseAtTheSaveQuestion(managed, sim, c, edit, CloseBy(first), CloseBy(again), SaveAnswer(answer));
+        CheckCloseAtTheSaveQuestion(managed, sim, c, edit, CloseBy(first), CloseBy(again),
+                                    SaveAnswer(answer));
         if (QTest::currentTestFailed())
             return;
         if (SaveAnswer(answer) != SaveAnswer::Save) {

@@ -290,16 +290,21 @@ int ProgramDesk::windowCount(const QProcess& process)
 
 QString ProgramDesk::windowsOf(const QProcess& process)
 {
+    // An ended process has no id: its windows have gone with it.
+    const qint64 pid = process.processId();
     QStringList shown;
     for (const XDesk::Window& window : m_desk.windows()) {
-        if (window.pid == process.processId())
-            shown.append(QStringLiteral("\"%1\" (%2%3)")
-                             .arg(window.title, window.type,
-                                  window.overrideRedirect ? QStringLiteral(", past the window manager")
-                                                          : QString()));
+        if (pid && window.pid == pid)
+            shown.append(
+                QStringLiteral("\"%1\" (%2%3)")
+                    .arg(window.title, window.type,
+                         window.overrideRedirect ? QStringLiteral(", past the window manager") : QString()));
     }
-    const QString state =
-        process.state() == QProcess::Running ? QStringLiteral("running") : QStringLiteral("ended");
+    QString state = QStringLiteral("running");
+    if (process.state() == QProcess::NotRunning)
+        state = process.exitStatus() == QProcess::CrashExit
+                    ? QStringLiteral("ended by signal %1").arg(process.exitCode())
+                    : QStringLiteral("ended with status %1").arg(process.exitCode());
     return (shown.isEmpty() ? QStringLiteral("no window") : shown.join(QStringLiteral(", "))) +
            QStringLiteral(" (%1)").arg(state);
 }
@@ -531,21 +536,22 @@ namespace {
 
 bool isShown(const QList<XDesk::Window>& shown, quint32 id)
 {
-    return std::any_of(shown.cbegin(), shown.cend(), [id](const XDesk::Window& window) { return window.id == id; });
+    return std::any_of(shown.cbegin(), shown.cend(),
+                       [id](const XDesk::Window& window) { return window.id == id; });
 }
 
 XDesk::Window shownAs(const QList<XDesk::Window>& shown, quint32 id)
 {
-    const auto found =
-        std::find_if(shown.cbegin(), shown.cend(), [id](const XDesk::Window& window) { return window.id == id; });
+    const auto found = std::find_if(shown.cbegin(), shown.cend(),
+                                    [id](const XDesk::Window& window) { return window.id == id; });
     return found == shown.cend() ? XDesk::Window() : *found;
 }
 
 // The question to save among the windows shown: a dialog of the process
 // titled title (as the main window may be), other than the main window and
 // the window other; id 0 when none is.
-XDesk::Window saveQuestionIn(const QList<XDesk::Window>& shown, qint64 pid, const QString& title, quint32 main,
-                             quint32 other = 0)
+XDesk::Window saveQuestionIn(const QList<XDesk::Window>& shown, qint64 pid, const QString& title,
+                             quint32 main, quint32 other = 0)
 {
     for (const XDesk::Window& window : shown) {
         if (window.pid == pid && window.id != main && window.id != other && !window.overrideRedirect &&
@@ -641,9 +647,10 @@ void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase
     const QString mainTitle = shownAs(desk.desk().windows(), main.id).title;
     QVERIFY(desk.desk().type(main.id, c.keys));
     quint32 asked = 0;
-    QVERIFY2(desk.waitOnScreen(process, EndMs, [&] { return (asked = question(desk.desk().windows())) != 0; }),
-             qPrintable((c.dialog.isEmpty() ? QStringLiteral("No pop-up menu") : c.dialog) +
-                        QStringLiteral(" shows: ") + shownNow()));
+    QVERIFY2(
+        desk.waitOnScreen(process, EndMs, [&] { return (asked = question(desk.desk().windows())) != 0; }),
+        qPrintable((c.dialog.isEmpty() ? QStringLiteral("No pop-up menu") : c.dialog) +
+                   QStringLiteral(" shows: ") + shownNow()));
     // Open before the signal comes: the program has handled its showing,
     // and a menu has taken the keyboard, as it does once it is open.
     QVERIFY2(desk.tookIn(process) && question(desk.desk().windows()) == asked &&
@@ -661,16 +668,17 @@ void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase
                                    [&] {
                                        const QList<XDesk::Window> shown = desk.desk().windows();
                                        titleThen = shownAs(shown, main.id).title;
-                                       save = isShown(shown, asked)
-                                                  ? XDesk::Window()
-                                                  : saveQuestionIn(shown, pid, c.saveQuestion, main.id, asked);
+                                       save =
+                                           isShown(shown, asked)
+                                               ? XDesk::Window()
+                                               : saveQuestionIn(shown, pid, c.saveQuestion, main.id, asked);
                                        return save.id != 0;
                                    }),
                  qPrintable(c.saveQuestion + QStringLiteral(" is not asked: ") + shownNow()));
         QCOMPARE(titleThen, mainTitle);
         // Left on the screen for the user to answer, whatever else closes.
-        staysAsked(desk, sim, process, startedAt, main.id, save.id, {CloseBy::Terminate, CloseBy::WindowManager},
-                   QKeySequence());
+        staysAsked(desk, sim, process, startedAt, main.id, save.id,
+                   {CloseBy::Terminate, CloseBy::WindowManager}, QKeySequence());
         if (QTest::currentTestFailed())
             return;
         QVERIFY(desk.desk().type(save.id, answerKeys(SaveAnswer::Save)));
@@ -705,7 +713,8 @@ void CheckCloseAtTheSaveQuestion(ProgramDesk& desk, SimConsole& sim, const Endin
     change(process, main.id);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(settle(desk, sim, process), qPrintable(desk.windowsOf(process) + toldSince(sim, process, startedAt)));
+    QVERIFY2(settle(desk, sim, process),
+             qPrintable(desk.windowsOf(process) + toldSince(sim, process, startedAt)));
     const auto shownNow = [&] { return desk.windowsOf(process) + toldSince(sim, process, startedAt); };
 
     // A close, and the question to save it asks.
@@ -731,8 +740,9 @@ void CheckCloseAtTheSaveQuestion(ProgramDesk& desk, SimConsole& sim, const Endin
     QVERIFY(desk.desk().type(question.id, answerKeys(answer)));
     if (answer == SaveAnswer::Cancel) {
         // The program runs on with its window, asking nothing.
-        QVERIFY2(desk.waitOnScreen(process, EndMs, [&] { return !isShown(desk.desk().windows(), question.id); }),
-                 qPrintable(QStringLiteral("Cancel leaves the question: ") + shownNow()));
+        QVERIFY2(
+            desk.waitOnScreen(process, EndMs, [&] { return !isShown(desk.desk().windows(), question.id); }),
+            qPrintable(QStringLiteral("Cancel leaves the question: ") + shownNow()));
         const bool takenIn = desk.tookIn(process);
         const QList<XDesk::Window> shown = desk.desk().windows();
         QVERIFY2(takenIn && isShown(shown, main.id) &&

@@ -399,10 +399,11 @@ bool XDesk::keyboardGrabbed()
 {
     if (!m_connection)
         return false;
-    Owned<xcb_grab_keyboard_reply_t> grab{xcb_grab_keyboard_reply(
-        m_connection,
-        xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr)};
+    Owned<xcb_grab_keyboard_reply_t> grab{
+        xcb_grab_keyboard_reply(m_connection,
+                                xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr)};
     if (!grab)
         return false;
     if (grab->status == XCB_GRAB_STATUS_SUCCESS) {

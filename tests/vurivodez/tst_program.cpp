@@ -76,7 +76,8 @@ QList<QByteArray> instrumentHolds(Sim::Instrument& instrument, unsigned short ba
 {
     for (const Sim::Bank& bank : Sim::banks()) {
         if (bank.bankWord == bankWord) {
-            const QList<QByteArray> framed = instrument.sendBlock(bank.firstBlock + unsigned(program)).messages;
+            const QList<QByteArray> framed =
+                instrument.sendBlock(bank.firstBlock + unsigned(program)).messages;
             return framed.size() > 2 ? framed.mid(1, framed.size() - 2) : QList<QByteArray>();
         }
     }
@@ -363,7 +364,9 @@ private slots:
         c.keys = keys;
         c.dialog = question;
         int requested = 0;
-        const auto receive = [&](QProcess& process, quint32 main) { receiveSome(desk, process, main, &requested); };
+        const auto receive = [&](QProcess& process, quint32 main) {
+            receiveSome(desk, process, main, &requested);
+        };
         if (changed)
             c.saveQuestion = Title;
         qint64 endMs = -1;
@@ -408,7 +411,8 @@ private slots:
         if (!managedStarted) {
             managedStarted = true;
             if (!managed.start(&noManaged, true))
-                noManaged = QStringLiteral("no X server with a window manager for this test: %1").arg(noManaged);
+                noManaged =
+                    QStringLiteral("no X server with a window manager for this test: %1").arg(noManaged);
         }
         REQUIRE_PART(noManaged.isEmpty(), noManaged);
         const QString path = library("closed-twice.all", 0);
