@@ -632,20 +632,36 @@ void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase
 
     // The question, from one look at the screen: a dialog of its title, or
     // a pop-up menu, which Qt may give the program's title and a normal
-    // window's type, but shows past any window manager.
+    // window's type, but shows past any window manager. Each combination of
+    // the keys opens a menu (the menu bar's, then its submenu): the
+    // question is the last, once all are open.
     const auto question = [&](const QList<XDesk::Window>& shown) {
+        quint32 found = 0;
+        int menus = 0;
         for (const XDesk::Window& window : shown) {
             if (window.pid != pid || window.id == main.id)
                 continue;
-            if (c.dialog.isEmpty() ? window.overrideRedirect && window.type != QLatin1String("TOOLTIP")
-                                   : !window.overrideRedirect && window.type == QLatin1String("DIALOG") &&
-                                         window.title == c.dialog)
+            if (c.dialog.isEmpty() && window.overrideRedirect && window.type != QLatin1String("TOOLTIP")) {
+                found = window.id;
+                ++menus;
+            } else if (!c.dialog.isEmpty() && !window.overrideRedirect &&
+                       window.type == QLatin1String("DIALOG") && window.title == c.dialog) {
                 return window.id;
+            }
         }
-        return quint32(0);
+        return menus == c.keys.count() ? found : quint32(0);
     };
     const QString mainTitle = shownAs(desk.desk().windows(), main.id).title;
-    QVERIFY(desk.desk().type(main.id, c.keys));
+    // Typed as a user types them, each once the program has taken the one
+    // before in: a combination that opens a menu has opened it before the
+    // next comes (a key that came first would go to the window).
+    for (int i = 0; i < c.keys.count(); ++i) {
+        if (i > 0)
+            QVERIFY2(desk.tookIn(process),
+                     qPrintable(QStringLiteral("The keys are not taken in: ") + shownNow()));
+        const QKeySequence step(c.keys[i]);
+        QVERIFY(i == 0 ? desk.desk().type(main.id, step) : desk.desk().type(step));
+    }
     quint32 asked = 0;
     QVERIFY2(
         desk.waitOnScreen(process, EndMs, [&] { return (asked = question(desk.desk().windows())) != 0; }),
@@ -653,10 +669,11 @@ void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase
                    QStringLiteral(" shows: ") + shownNow()));
     // Open before the signal comes: the program has handled its showing,
     // and a menu has taken the keyboard, as it does once it is open.
-    QVERIFY2(desk.tookIn(process) && question(desk.desk().windows()) == asked &&
-                 (!c.dialog.isEmpty() || desk.desk().keyboardGrabbed()),
-             qPrintable((c.dialog.isEmpty() ? QStringLiteral("The pop-up menu") : c.dialog) +
-                        QStringLiteral(" is not open: ") + shownNow()));
+    const QString what = c.dialog.isEmpty() ? QStringLiteral("The pop-up menu") : c.dialog;
+    QVERIFY2(desk.tookIn(process) && question(desk.desk().windows()) == asked,
+             qPrintable(what + QStringLiteral(" does not stay: ") + shownNow()));
+    QVERIFY2(!c.dialog.isEmpty() || desk.desk().keyboardGrabbed(),
+             qPrintable(what + QStringLiteral(" does not hold the keyboard: ") + shownNow()));
 
     const qint64 at = MonotonicMs();
     process.terminate();

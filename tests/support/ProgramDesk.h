@@ -170,10 +170,11 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
 // Ends the program as the desktop's session does (SIGTERM) while it asks
 // the user something outside any operation: the program starts and
 // settles, change (when given) changes its document, c.keys open the
-// question, a window titled c.dialog (a pop-up menu when c.dialog is "":
-// a window of the process shown past any window manager, holding the
-// keyboard) shows, the program has taken its showing in, and the signal
-// comes. The question closes as by its Cancel; the close then asks
+// question (typed as a user types, each combination once the program has
+// taken the one before in), a window titled c.dialog (a pop-up menu when
+// c.dialog is "": a window of the process shown past any window manager,
+// one for each combination, the keyboard held) shows, the program has
+// taken its showing in, and the signal comes. The question closes as by its Cancel; the close then asks
 // c.saveQuestion, once the question has gone, with the main window's
 // title as it was before the keys (nothing made or opened), or asks
 // nothing. The question to save stays for the user: another SIGTERM and
