@@ -632,24 +632,25 @@ void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase
 
     // The question, from one look at the screen: a dialog of its title, or
     // a pop-up menu, which Qt may give the program's title and a normal
-    // window's type, but shows past any window manager. Each combination of
-    // the keys opens a menu (the menu bar's, then its submenu): the
-    // question is the last, once all are open.
+    // window's type, but shows past any window manager. The keys may open
+    // menus on the way (the menu bar's): the question's is the last to
+    // show, none that showed before the last combination was typed.
+    QList<quint32> earlier;
+    const auto menu = [&](const XDesk::Window& window) {
+        return window.pid == pid && window.overrideRedirect && window.type != QLatin1String("TOOLTIP");
+    };
     const auto question = [&](const QList<XDesk::Window>& shown) {
         quint32 found = 0;
-        int menus = 0;
         for (const XDesk::Window& window : shown) {
             if (window.pid != pid || window.id == main.id)
                 continue;
-            if (c.dialog.isEmpty() && window.overrideRedirect && window.type != QLatin1String("TOOLTIP")) {
+            if (c.dialog.isEmpty() && menu(window) && !earlier.contains(window.id))
                 found = window.id;
-                ++menus;
-            } else if (!c.dialog.isEmpty() && !window.overrideRedirect &&
-                       window.type == QLatin1String("DIALOG") && window.title == c.dialog) {
+            else if (!c.dialog.isEmpty() && !window.overrideRedirect &&
+                     window.type == QLatin1String("DIALOG") && window.title == c.dialog)
                 return window.id;
-            }
         }
-        return menus == c.keys.count() ? found : quint32(0);
+        return found;
     };
     const QString mainTitle = shownAs(desk.desk().windows(), main.id).title;
     // Typed as a user types them, each once the program has taken the one
@@ -659,6 +660,12 @@ void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase
         if (i > 0)
             QVERIFY2(desk.tookIn(process),
                      qPrintable(QStringLiteral("The keys are not taken in: ") + shownNow()));
+        if (i == c.keys.count() - 1) {
+            for (const XDesk::Window& window : desk.desk().windows()) {
+                if (menu(window))
+                    earlier.append(window.id);
+            }
+        }
         const QKeySequence step(c.keys[i]);
         QVERIFY(i == 0 ? desk.desk().type(main.id, step) : desk.desk().type(step));
     }

@@ -173,20 +173,16 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
 // question (typed as a user types, each combination once the program has
 // taken the one before in), a window titled c.dialog (a pop-up menu when
 // c.dialog is "": a window of the process shown past any window manager,
-// one for each combination, the keyboard held) shows, the program has
-// taken its showing in, and the signal comes. The question closes as by its Cancel; the close then asks
-// c.saveQuestion, once the question has gone, with the main window's
-// title as it was before the keys (nothing made or opened), or asks
-// nothing. The question to save stays for the user: another SIGTERM and
-// the window manager's close of the main window, once taken in, leave it
-// on the screen, and Return answers it (Save). The process ends cleanly
-// within a loose bound, the instrument gets nothing from the moment of the
-// signal but c.sentOnClosing, and the program starts again. A failure
-// tells what the program showed and told the instrument while it still
-// ran. Only c's program, title, arguments, instrument, settledTitle,
-// startRead, keys, dialog, sentOnClosing and saveQuestion count. endMs
-// receives how long the process took to end after the signal (the
-// answer's time included).
+// other than a menu the keys opened on the way, the keyboard held) shows,
+// the program has taken its showing in, and the signal comes. The question closes as by its Cancel; the close
+// then asks c.saveQuestion, once the question has gone, with the main window's title as it was before the
+// keys (nothing made or opened), or asks nothing. The question to save stays for the user: another SIGTERM
+// and the window manager's close of the main window, once taken in, leave it on the screen, and Return
+// answers it (Save). The process ends cleanly within a loose bound, the instrument gets nothing from the
+// moment of the signal but c.sentOnClosing, and the program starts again. A failure tells what the program
+// showed and told the instrument while it still ran. Only c's program, title, arguments, instrument,
+// settledTitle, startRead, keys, dialog, sentOnClosing and saveQuestion count. endMs receives how long the
+// process took to end after the signal (the answer's time included).
 void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase& c,
                             const std::function<void(QProcess& process, quint32 main)>& change = {},
                             qint64* endMs = nullptr);
