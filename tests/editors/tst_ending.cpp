@@ -22,6 +22,7 @@
 #include "RequiredPart.h"
 #include "SimConsole.h"
 #include "SimInstrument.h"
+#include "SimMemory.h"
 #include "TestEnvironment.h"
 
 #include "Vesk.h"
@@ -83,8 +84,6 @@ QByteArray fileState(const QString& path)
            QByteArray::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
 }
 
-// The mix block of the instrument's Song mode, its edit buffer.
-constexpr unsigned int MixBlock = 0x5F00;
 // An edit of the mix from the keyboard: the control that has the focus as
 // the window shows steps up.
 const QKeySequence MixEdit(Qt::Key_Up);
@@ -97,8 +96,8 @@ bool writeMix(const QString& mix, const QString& companion)
     if (!instrument.load(Sim::Options(), nullptr))
         return false;
     QFile file(mix);
-    if (!file.open(QIODevice::WriteOnly) || file.write(instrument.sendBlock(MixBlock).messages.join()) <= 0 ||
-        !file.flush())
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(instrument.sendBlock(Sim::editBuffer(Sim::Mix)).messages.join()) <= 0 || !file.flush())
         return false;
     Vesk device;
     std::unique_ptr<LibraryFolder> library(CreateVeskLibrary(0, &device));
@@ -567,7 +566,7 @@ private slots:
             QList<Sim::Reply> replies;
             instrument.receive(QByteArray::fromHex(r.bytes), replies);
         }
-        const QByteArray held = instrument.sendBlock(MixBlock).messages.join();
+        const QByteArray held = instrument.sendBlock(Sim::editBuffer(Sim::Mix)).messages.join();
         QFile saved(mix);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray written = saved.readAll();
