@@ -13,12 +13,16 @@
 // right after that pause. The SIGTERM of a start that has no window yet ends
 // the program too, and so does one that comes while the editor asks the user
 // something outside any work (the Store to menu, Store's question, a file
-// dialog), which closes as by its Cancel.
+// dialog), which closes as by its Cancel. Under a window manager (openbox),
+// a close of the mix editor made while the question to save of another
+// asks changes nothing: the question stays for the user, whose answer is
+// the one that counts.
 #include "JackServer.h"
 #include "ProgramDesk.h"
 #include "RequiredPart.h"
 #include "SimConsole.h"
 #include "SimInstrument.h"
+#include "SimMemory.h"
 #include "TestEnvironment.h"
 
 #include "Vesk.h"
@@ -80,6 +84,26 @@ QByteArray fileState(const QString& path)
            QByteArray::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
 }
 
+// An edit of the mix from the keyboard: the control that has the focus as
+// the window shows steps up.
+const QKeySequence MixEdit(Qt::Key_Up);
+
+// A mix file of the instrument's first mix, as the mix editor saves it, and
+// beside it an empty companion library.
+bool writeMix(const QString& mix, const QString& companion)
+{
+    Sim::Instrument instrument;
+    if (!instrument.load(Sim::Options(), nullptr))
+        return false;
+    QFile file(mix);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(instrument.sendBlock(Sim::editBuffer(Sim::Mix)).messages.join()) <= 0 || !file.flush())
+        return false;
+    Vesk device;
+    std::unique_ptr<LibraryFolder> library(CreateVeskLibrary(0, &device));
+    return library->storeFile(companion);
+}
+
 } // namespace
 
 class TestEditorsEnding : public QObject
@@ -89,6 +113,10 @@ class TestEditorsEnding : public QObject
     SimConsole sim;
     ProgramDesk desk;
     QTemporaryDir files;
+    // A desk with a window manager, made for the first row that needs it.
+    ProgramDesk managed;
+    bool managedStarted = false;
+    QString noManaged; // why there is none
 
     static EndingCase ending(int editor)
     {
@@ -380,9 +408,10 @@ private slots:
         QFETCH(QString, question);
         QFETCH(QByteArray, panel);
         // Where the file dialogs start: a save taken for an answer would
-        // write there.
+        // write there, a file of its own or a hidden one.
         const QDir documents(UserDocuments());
-        const QStringList before = documents.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        const QStringList before = documents.entryList(all);
         EndingCase c = ending(editor);
         c.keys = keys;
         c.dialog = question;
@@ -394,7 +423,7 @@ private slots:
             return;
         qInfo("%s ended %lld ms after the SIGTERM at %s", Editors[editor].name, endMs,
               question.isEmpty() ? "the pop-up menu" : qPrintable(question));
-        QCOMPARE(documents.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(documents.entryList(all), before);
     }
 
     // The desktop's session ends an editor while it starts, before its
@@ -440,16 +469,7 @@ private slots:
     {
         const QString mix = files.filePath(QStringLiteral("song.mix"));
         const QString companion = files.filePath(QStringLiteral("song.all"));
-        {
-            Sim::Instrument instrument;
-            QVERIFY(instrument.load(Sim::Options(), nullptr));
-            QFile file(mix);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(instrument.sendBlock(0x5F00).messages.join());
-            Vesk device;
-            std::unique_ptr<LibraryFolder> library(CreateVeskLibrary(0, &device));
-            QVERIFY(library->storeFile(companion));
-        }
+        QVERIFY(writeMix(mix, companion));
         const QByteArray mixBefore = fileState(mix);
         const QByteArray companionBefore = fileState(companion);
         QVERIFY(!mixBefore.isEmpty() && !companionBefore.isEmpty());
@@ -467,6 +487,88 @@ private slots:
         qInfo("VeskMix ended %lld ms after the SIGTERM during Save", endMs);
         QCOMPARE(fileState(mix), mixBefore);
         QCOMPARE(fileState(companion), companionBefore);
+    }
+
+    // A close of the mix editor's window while the question to save of an
+    // earlier close asks, on a desktop with a window manager: the window
+    // manager's close (a second click on the close button), the session's
+    // end, Mix > Exit typed into the window the question blocks. None
+    // ends the program or answers the question; the user's answer does:
+    // Save writes the mix as the instrument holds it, edit and all, Discard
+    // leaves the files as they were, and Cancel keeps the program running
+    // until a later close.
+    void closeAtTheSaveQuestion_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("again");
+        QTest::addColumn<int>("answer");
+        AddCloseAtTheSaveQuestionRows();
+    }
+
+    void closeAtTheSaveQuestion()
+    {
+        QFETCH(int, first);
+        QFETCH(int, again);
+        QFETCH(int, answer);
+        if (!managedStarted) {
+            managedStarted = true;
+            if (!managed.start(&noManaged, true))
+                noManaged =
+                    QStringLiteral("no X server with a window manager for this test: %1").arg(noManaged);
+        }
+        REQUIRE_PART(noManaged.isEmpty(), noManaged);
+        const QString mix = files.filePath(QStringLiteral("asked.mix"));
+        const QString companion = files.filePath(QStringLiteral("asked.all"));
+        QVERIFY(writeMix(mix, companion));
+        const QByteArray mixBefore = fileState(mix);
+        const QByteArray companionBefore = fileState(companion);
+        QFile original(mix);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray firstMix = original.readAll();
+
+        EndingCase c = ending(4);
+        c.arguments = QStringList{mix};
+        c.settledTitle = c.title + QStringLiteral(" - [asked.mix]");
+        // Mix > Exit.
+        c.keys = QKeySequence(QStringLiteral("Alt+M, X"));
+        c.saveQuestion = c.title;
+        // An edit of the mix typed into the window marks the document.
+        const qint64 startedAt = MonotonicMs();
+        qint64 editedAt = -1;
+        const auto edit = [&](QProcess& process, quint32 main) {
+            QVERIFY(managed.desk().type(main, MixEdit));
+            QVERIFY2(managed.waitForWindow(process, c.title + QStringLiteral(" - [asked.mix*]")).id == main,
+                     qPrintable(managed.windowsOf(process)));
+            QVERIFY2(managed.settled(sim, process), qPrintable(managed.windowsOf(process)));
+            editedAt = MonotonicMs();
+        };
+        CheckCloseAtTheSaveQuestion(managed, sim, c, edit, CloseBy(first), CloseBy(again),
+                                    SaveAnswer(answer));
+        if (QTest::currentTestFailed())
+            return;
+        if (SaveAnswer(answer) != SaveAnswer::Save) {
+            QCOMPARE(fileState(mix), mixBefore);
+            QCOMPARE(fileState(companion), companionBefore);
+            return;
+        }
+        // The mix as the instrument holds it once it has taken what the
+        // program sent up to the edit: its first mix, the file sent over it,
+        // the edit.
+        Sim::Instrument instrument;
+        QVERIFY(instrument.load(Sim::Options(), nullptr));
+        instrument.selectMode(3);
+        for (const SimConsole::Received& r : sim.receivedAfter(startedAt)) {
+            if (r.atMs > editedAt)
+                break;
+            QList<Sim::Reply> replies;
+            instrument.receive(QByteArray::fromHex(r.bytes), replies);
+        }
+        const QByteArray held = instrument.sendBlock(Sim::editBuffer(Sim::Mix)).messages.join();
+        QFile saved(mix);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray written = saved.readAll();
+        QVERIFY(written != firstMix);
+        QCOMPARE(written.toHex(' '), held.toHex(' '));
     }
 };
 

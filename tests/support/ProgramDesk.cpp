@@ -81,6 +81,77 @@ qint64 busyMs(qint64 pid)
     return (fields[0].toLongLong() + fields[1].toLongLong()) / 1000000;
 }
 
+// The threads that take the window system's news in: the main thread,
+// which handles it, and Qt's reader of the display's connection, which
+// hands it over (a reader kept from running would leave the main thread
+// asleep with news on its way).
+struct WindowThreads
+{
+    qint64 busyMs = -1;    // how long they have run or waited to run; -1 when the system does not say
+    bool runnable = false; // one of them runs or waits to run now
+};
+
+WindowThreads windowThreads(qint64 pid)
+{
+    WindowThreads threads;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    qint64 busy = 0;
+    bool main = false;
+    for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(id + QStringLiteral("/comm")));
+        const bool isMain = id == QString::number(pid);
+        if (!isMain && (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "QXcbEventQueue"))
+            continue;
+        QFile schedstat(tasks.filePath(id + QStringLiteral("/schedstat")));
+        QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
+        if (!schedstat.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            return threads;
+        // Nanoseconds run, nanoseconds waited to run (counted once the
+        // wait is over), turns.
+        const QList<QByteArray> fields = schedstat.readAll().split(' ');
+        if (fields.size() < 2)
+            return threads;
+        busy += (fields[0].toLongLong() + fields[1].toLongLong()) / 1000000;
+        // "pid (name) state ...": the name may hold anything but the last
+        // parenthesis.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close >= 0 && line.mid(close + 2, 1) == "R")
+            threads.runnable = true;
+        main = main || isMain;
+    }
+    if (main)
+        threads.busyMs = busy;
+    return threads;
+}
+
+// Waits until the program has taken in what reached it before the call: for
+// SettledMs the threads that take the window system's news in have all but
+// not run nor waited to run, and neither runs or waits to now, whatever the
+// load. False when the process ended, or SettleMs passed first.
+bool rested(const QProcess& process)
+{
+    const qint64 start = MonotonicMs();
+    // How busy the program was at each moment looked at, the oldest
+    // SettledMs back.
+    std::deque<std::pair<qint64, qint64>> used;
+    while (MonotonicMs() - start < SettleMs) {
+        if (process.state() != QProcess::Running)
+            return false;
+        const qint64 now = MonotonicMs();
+        const WindowThreads threads = windowThreads(process.processId());
+        used.emplace_back(now, threads.busyMs);
+        while (used.size() > 1 && used[1].first <= now - SettledMs)
+            used.pop_front();
+        if (!threads.runnable && used.front().first <= now - SettledMs && used.front().second >= 0 &&
+            used.back().second - used.front().second <= IdleBusyMs)
+            return true;
+        // The processor time has no event of its own.
+        QTest::qWait(100);
+    }
+    return false;
+}
+
 // Waits until the instrument has got, after sinceMs, messages that begin
 // with starts, in that order (others between them); false when they did not
 // come within timeoutMs or the process ended.
@@ -191,9 +262,10 @@ bool ProgramDesk::settled(SimConsole& sim, const QProcess& process)
     return settle(*this, sim, process);
 }
 
-bool ProgramDesk::start(QString* error)
+bool ProgramDesk::start(QString* error, bool windowManager)
 {
-    return m_server.start(error) && m_desk.open(m_server.display(), error);
+    return m_server.start(error) && (!windowManager || m_server.startWindowManager(error)) &&
+           m_desk.open(m_server.display(), error);
 }
 
 void ProgramDesk::prepare(QProcess& process, const QString& program, const QStringList& arguments) const
@@ -218,12 +290,28 @@ int ProgramDesk::windowCount(const QProcess& process)
 
 QString ProgramDesk::windowsOf(const QProcess& process)
 {
+    // An ended process has no id: its windows have gone with it.
+    const qint64 pid = process.processId();
     QStringList shown;
     for (const XDesk::Window& window : m_desk.windows()) {
-        if (window.pid == process.processId())
-            shown.append(QStringLiteral("\"%1\" (%2)").arg(window.title, window.type));
+        if (pid && window.pid == pid)
+            shown.append(
+                QStringLiteral("\"%1\" (%2%3)")
+                    .arg(window.title, window.type,
+                         window.overrideRedirect ? QStringLiteral(", past the window manager") : QString()));
     }
-    return shown.isEmpty() ? QStringLiteral("no window") : shown.join(QStringLiteral(", "));
+    QString state = QStringLiteral("running");
+    if (process.state() == QProcess::NotRunning)
+        state = process.exitStatus() == QProcess::CrashExit
+                    ? QStringLiteral("ended by signal %1").arg(process.exitCode())
+                    : QStringLiteral("ended with status %1").arg(process.exitCode());
+    return (shown.isEmpty() ? QStringLiteral("no window") : shown.join(QStringLiteral(", "))) +
+           QStringLiteral(" (%1)").arg(state);
+}
+
+bool ProgramDesk::tookIn(const QProcess& process)
+{
+    return rested(process);
 }
 
 bool ProgramDesk::waitOnScreen(const QProcess& process, int timeoutMs, const std::function<bool()>& done)
@@ -267,14 +355,17 @@ XDesk::Window ProgramDesk::waitForWindow(const QProcess& process, const QString&
     return found;
 }
 
-ProcessEnd WaitForEnd(QProcess& process, qint64 sinceMs, int timeoutMs)
+ProcessEnd WaitForEnd(QProcess& process, qint64 sinceMs, int timeoutMs, const std::function<QString()>& shown)
 {
     ProcessEnd end;
     end.ended = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
-    if (end.ended)
+    if (end.ended) {
         end.afterMs = MonotonicMs() - sinceMs;
-    else
+    } else {
+        if (shown)
+            end.detail = shown() + QLatin1Char('\n');
         stopProcess(process);
+    }
     end.clean = end.ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     // How it ended first: a crash's output may say nothing of it.
     if (end.ended && !end.clean)
@@ -494,6 +585,84 @@ void CheckEndingWhileStarting(ProgramDesk& desk, SimConsole& sim, const EndingCa
     startsAgain(desk, sim, c);
 }
 
+namespace {
+
+bool isShown(const QList<XDesk::Window>& shown, quint32 id)
+{
+    return std::any_of(shown.cbegin(), shown.cend(),
+                       [id](const XDesk::Window& window) { return window.id == id; });
+}
+
+XDesk::Window shownAs(const QList<XDesk::Window>& shown, quint32 id)
+{
+    const auto found = std::find_if(shown.cbegin(), shown.cend(),
+                                    [id](const XDesk::Window& window) { return window.id == id; });
+    return found == shown.cend() ? XDesk::Window() : *found;
+}
+
+// The question to save among the windows shown: a dialog of the process
+// titled title (as the main window may be), other than the main window and
+// the window other; id 0 when none is.
+XDesk::Window saveQuestionIn(const QList<XDesk::Window>& shown, qint64 pid, const QString& title,
+                             quint32 main, quint32 other = 0)
+{
+    for (const XDesk::Window& window : shown) {
+        if (window.pid == pid && window.id != main && window.id != other && !window.overrideRedirect &&
+            window.type == QLatin1String("DIALOG") && window.title == title)
+            return window;
+    }
+    return XDesk::Window();
+}
+
+// Asks the program's window (main) to close as how says; exitKeys are File
+// > Exit's.
+bool askClose(ProgramDesk& desk, QProcess& process, quint32 main, const QKeySequence& exitKeys, CloseBy how)
+{
+    switch (how) {
+    case CloseBy::WindowManager:
+        return desk.desk().close(main);
+    case CloseBy::Terminate:
+        process.terminate();
+        return true;
+    case CloseBy::Exit:
+        return !exitKeys.isEmpty() && desk.desk().type(main, exitKeys);
+    }
+    return false;
+}
+
+QKeySequence answerKeys(SaveAnswer answer)
+{
+    switch (answer) {
+    case SaveAnswer::Save:
+        return QKeySequence(Qt::Key_Return);
+    case SaveAnswer::Discard:
+        // The buttons in their order: Save (the default, which has the
+        // focus), Discard, Cancel.
+        return QKeySequence(QStringLiteral("Tab, Space"));
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return QKeySequence(Qt::Key_Escape);
+}
+
+// The question to save stays for the user whatever else asks the window to
+// close meanwhile: each of closes is made, the program takes them in, and
+// the question is then the same window on the screen, over the main
+// window, with the program running. Failures through QtTest.
+void staysAsked(ProgramDesk& desk, SimConsole& sim, QProcess& process, qint64 startedAt, quint32 main,
+                quint32 question, const QList<CloseBy>& closes, const QKeySequence& exitKeys)
+{
+    for (const CloseBy how : closes)
+        QVERIFY(askClose(desk, process, main, exitKeys, how));
+    const bool takenIn = desk.tookIn(process);
+    const QList<XDesk::Window> shown = desk.desk().windows();
+    QVERIFY2(takenIn && isShown(shown, question) && isShown(shown, main),
+             qPrintable(QStringLiteral("The question to save does not stay: ") + desk.windowsOf(process) +
+                        toldSince(sim, process, startedAt)));
+}
+
+} // namespace
+
 void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase& c,
                             const std::function<void(QProcess& process, quint32 main)>& change, qint64* endMs)
 {
@@ -511,49 +680,88 @@ void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase
         QVERIFY2(settle(desk, sim, process),
                  qPrintable(desk.windowsOf(process) + toldSince(sim, process, startedAt)));
     }
+    const auto shownNow = [&] { return desk.windowsOf(process) + toldSince(sim, process, startedAt); };
+    const qint64 pid = process.processId();
 
-    // The question: a dialog of its title, or a pop-up menu, which is a
-    // window of the process beside the main one (Qt gives it the program's
-    // title and a normal window's type).
-    const auto question = [&] {
-        for (const XDesk::Window& window : desk.desk().windows()) {
-            if (window.pid == process.processId() && window.id != main.id &&
-                (c.dialog.isEmpty() || (window.type == QLatin1String("DIALOG") && window.title == c.dialog)))
+    // The question, from one look at the screen: a dialog of its title, or
+    // a pop-up menu, which Qt may give the program's title and a normal
+    // window's type, but shows past any window manager. The keys may open
+    // menus on the way (the menu bar's): the question's is the last to
+    // show, none that showed before the last combination was typed.
+    QList<quint32> earlier;
+    const auto menu = [&](const XDesk::Window& window) {
+        return window.pid == pid && window.overrideRedirect && window.type != QLatin1String("TOOLTIP");
+    };
+    const auto question = [&](const QList<XDesk::Window>& shown) {
+        quint32 found = 0;
+        for (const XDesk::Window& window : shown) {
+            if (window.pid != pid || window.id == main.id)
+                continue;
+            if (c.dialog.isEmpty() && menu(window) && !earlier.contains(window.id))
+                found = window.id;
+            else if (!c.dialog.isEmpty() && !window.overrideRedirect &&
+                     window.type == QLatin1String("DIALOG") && window.title == c.dialog)
                 return window.id;
         }
-        return quint32(0);
+        return found;
     };
-    QVERIFY(desk.desk().type(main.id, c.keys));
+    const QString mainTitle = shownAs(desk.desk().windows(), main.id).title;
+    // Typed as a user types them, each once the program has taken the one
+    // before in: a combination that opens a menu has opened it before the
+    // next comes (a key that came first would go to the window).
+    for (int i = 0; i < c.keys.count(); ++i) {
+        if (i > 0)
+            QVERIFY2(desk.tookIn(process),
+                     qPrintable(QStringLiteral("The keys are not taken in: ") + shownNow()));
+        if (i == c.keys.count() - 1) {
+            for (const XDesk::Window& window : desk.desk().windows()) {
+                if (menu(window))
+                    earlier.append(window.id);
+            }
+        }
+        const QKeySequence step(c.keys[i]);
+        QVERIFY(i == 0 ? desk.desk().type(main.id, step) : desk.desk().type(step));
+    }
     quint32 asked = 0;
-    QVERIFY2(desk.waitOnScreen(process, EndMs, [&] { return (asked = question()) != 0; }),
-             qPrintable((c.dialog.isEmpty() ? QStringLiteral("No pop-up menu") : c.dialog) +
-                        QStringLiteral(" shows: ") + desk.windowsOf(process) +
-                        toldSince(sim, process, startedAt)));
+    QVERIFY2(
+        desk.waitOnScreen(process, EndMs, [&] { return (asked = question(desk.desk().windows())) != 0; }),
+        qPrintable((c.dialog.isEmpty() ? QStringLiteral("No pop-up menu") : c.dialog) +
+                   QStringLiteral(" shows: ") + shownNow()));
+    // Open before the signal comes: the program has handled its showing,
+    // and a menu has taken the keyboard, as it does once it is open.
+    const QString what = c.dialog.isEmpty() ? QStringLiteral("The pop-up menu") : c.dialog;
+    QVERIFY2(desk.tookIn(process) && question(desk.desk().windows()) == asked,
+             qPrintable(what + QStringLiteral(" does not stay: ") + shownNow()));
+    QVERIFY2(!c.dialog.isEmpty() || desk.desk().keyboardGrabbed(),
+             qPrintable(what + QStringLiteral(" does not hold the keyboard: ") + shownNow()));
 
     const qint64 at = MonotonicMs();
     process.terminate();
     if (!c.saveQuestion.isEmpty()) {
-        // Asked once the question has gone, and left on the screen for the
-        // user to answer.
-        const auto gone = [&] {
-            const QList<XDesk::Window> shown = desk.desk().windows();
-            return std::none_of(shown.cbegin(), shown.cend(),
-                                [&](const XDesk::Window& window) { return window.id == asked; });
-        };
+        // Asked once the question has gone, over the document as it was.
         XDesk::Window save;
+        QString titleThen;
         QVERIFY2(desk.waitOnScreen(process, EndMs,
                                    [&] {
-                                       save = desk.desk().find(process.processId(), c.saveQuestion, false,
-                                                               main.id);
-                                       return gone() && save.id != 0;
+                                       const QList<XDesk::Window> shown = desk.desk().windows();
+                                       titleThen = shownAs(shown, main.id).title;
+                                       save =
+                                           isShown(shown, asked)
+                                               ? XDesk::Window()
+                                               : saveQuestionIn(shown, pid, c.saveQuestion, main.id, asked);
+                                       return save.id != 0;
                                    }),
-                 qPrintable(c.saveQuestion + QStringLiteral(" is not asked: ") + desk.windowsOf(process) +
-                            toldSince(sim, process, startedAt)));
-        QVERIFY(desk.desk().type(save.id, QKeySequence(Qt::Key_Return)));
+                 qPrintable(c.saveQuestion + QStringLiteral(" is not asked: ") + shownNow()));
+        QCOMPARE(titleThen, mainTitle);
+        // Left on the screen for the user to answer, whatever else closes.
+        staysAsked(desk, sim, process, startedAt, main.id, save.id,
+                   {CloseBy::Terminate, CloseBy::WindowManager}, QKeySequence());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(desk.desk().type(save.id, answerKeys(SaveAnswer::Save)));
     }
-    const ProcessEnd end = WaitForEnd(process, at, EndMs);
-    QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later: ").arg(EndMs) +
-                                   desk.windowsOf(process) + toldSince(sim, process, startedAt)));
+    const ProcessEnd end = WaitForEnd(process, at, EndMs, shownNow);
+    QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later: ").arg(EndMs) + end.detail));
     QVERIFY2(end.clean, qPrintable(end.detail));
     if (endMs)
         *endMs = end.afterMs;
@@ -566,6 +774,115 @@ void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase
     QVERIFY2(after.isEmpty(), qPrintable(shownList(after)));
 
     startsAgain(desk, sim, c);
+}
+
+void CheckCloseAtTheSaveQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase& c,
+                                 const std::function<void(QProcess& process, quint32 main)>& change,
+                                 CloseBy first, CloseBy again, SaveAnswer answer)
+{
+    Started started;
+    QProcess& process = started.process;
+    qint64 startedAt = -1;
+    XDesk::Window main;
+    startSettled(desk, sim, c, process, &startedAt, &main);
+    if (QTest::currentTestFailed())
+        return;
+    change(process, main.id);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(settle(desk, sim, process),
+             qPrintable(desk.windowsOf(process) + toldSince(sim, process, startedAt)));
+    const auto shownNow = [&] { return desk.windowsOf(process) + toldSince(sim, process, startedAt); };
+
+    // A close, and the question to save it asks.
+    XDesk::Window question;
+    const auto asks = [&](CloseBy how) {
+        QVERIFY(askClose(desk, process, main.id, c.keys, how));
+        QVERIFY2(desk.waitOnScreen(process, EndMs,
+                                   [&] {
+                                       question = saveQuestionIn(desk.desk().windows(), process.processId(),
+                                                                 c.saveQuestion, main.id);
+                                       return question.id != 0;
+                                   }),
+                 qPrintable(c.saveQuestion + QStringLiteral(" is not asked: ") + shownNow()));
+    };
+    asks(first);
+    if (QTest::currentTestFailed())
+        return;
+    staysAsked(desk, sim, process, startedAt, main.id, question.id, {again}, c.keys);
+    if (QTest::currentTestFailed())
+        return;
+
+    const qint64 at = MonotonicMs();
+    QVERIFY(desk.desk().type(question.id, answerKeys(answer)));
+    if (answer == SaveAnswer::Cancel) {
+        // The program runs on with its window, asking nothing.
+        QVERIFY2(
+            desk.waitOnScreen(process, EndMs, [&] { return !isShown(desk.desk().windows(), question.id); }),
+            qPrintable(QStringLiteral("Cancel leaves the question: ") + shownNow()));
+        const bool takenIn = desk.tookIn(process);
+        const QList<XDesk::Window> shown = desk.desk().windows();
+        QVERIFY2(takenIn && isShown(shown, main.id) &&
+                     !saveQuestionIn(shown, process.processId(), c.saveQuestion, main.id).id,
+                 qPrintable(QStringLiteral("After Cancel: ") + shownNow()));
+        // A later close asks again, and ends the program once answered.
+        asks(CloseBy::WindowManager);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(desk.desk().type(question.id, answerKeys(SaveAnswer::Discard)));
+    }
+    const ProcessEnd end = WaitForEnd(process, at, EndMs, shownNow);
+    QVERIFY2(end.ended, qPrintable(QStringLiteral("still running %1 ms later: ").arg(EndMs) + end.detail));
+    QVERIFY2(end.clean, qPrintable(end.detail));
+}
+
+void AddCloseAtTheSaveQuestionRows()
+{
+    struct Row
+    {
+        CloseBy first;
+        CloseBy again;
+        SaveAnswer answer;
+    };
+    const Row rows[] = {
+        {CloseBy::Exit, CloseBy::WindowManager, SaveAnswer::Save},
+        {CloseBy::Exit, CloseBy::WindowManager, SaveAnswer::Discard},
+        {CloseBy::Exit, CloseBy::WindowManager, SaveAnswer::Cancel},
+        {CloseBy::Terminate, CloseBy::WindowManager, SaveAnswer::Save},
+        {CloseBy::Terminate, CloseBy::WindowManager, SaveAnswer::Discard},
+        {CloseBy::Terminate, CloseBy::WindowManager, SaveAnswer::Cancel},
+        {CloseBy::Exit, CloseBy::Terminate, SaveAnswer::Discard},
+        {CloseBy::Terminate, CloseBy::Terminate, SaveAnswer::Cancel},
+        {CloseBy::Exit, CloseBy::Exit, SaveAnswer::Cancel},
+        {CloseBy::Terminate, CloseBy::Exit, SaveAnswer::Save},
+    };
+    const auto close = [](CloseBy how) {
+        switch (how) {
+        case CloseBy::WindowManager:
+            return "the window manager's close";
+        case CloseBy::Terminate:
+            return "SIGTERM";
+        case CloseBy::Exit:
+            break;
+        }
+        return "Exit";
+    };
+    const auto answered = [](SaveAnswer answer) {
+        switch (answer) {
+        case SaveAnswer::Save:
+            return "Save";
+        case SaveAnswer::Discard:
+            return "Discard";
+        case SaveAnswer::Cancel:
+            break;
+        }
+        return "Cancel";
+    };
+    for (const Row& row : rows) {
+        QTest::addRow("%s, then %s%s, %s", close(row.first), close(row.again),
+                      row.again == row.first ? " again" : "", answered(row.answer))
+            << int(row.first) << int(row.again) << int(row.answer);
+    }
 }
 
 namespace {

@@ -22,9 +22,11 @@ class SimConsole;
 class ProgramDesk
 {
 public:
-    // Starts the X server and connects to it; false, with the reason in
-    // error, when there is none to be had.
-    bool start(QString* error);
+    // Starts the X server, with openbox on it as the desktop's window
+    // manager when windowManager is set, and connects to it; false, with
+    // the reason in error, when there is none to be had. A desk with a
+    // window manager cannot play one (XDesk::holdWindows).
+    bool start(QString* error, bool windowManager = false);
     XDesk& desk() { return m_desk; }
 
     // The built program (for example "VeskVoice") on this desk, with the
@@ -47,6 +49,12 @@ public:
     // The windows the process shows, titles and types, for a failure's
     // message.
     QString windowsOf(const QProcess& process);
+    // Waits until the program has taken in what reached it before the
+    // call (a signal, a message of the window manager, keys, its own
+    // windows shown): for a while, its main thread and its reader of the
+    // display have all but not run nor waited to run. False when it ended,
+    // or did not within a loose bound.
+    bool tookIn(const QProcess& process);
     // Waits until the program has settled: for a while it has sent the
     // instrument nothing and has all but not run, and it shows no window
     // but its main one. Keys typed then reach it (work that runs drops
@@ -72,8 +80,10 @@ struct ProcessEnd
 // Waits up to timeoutMs for the process to end, counting from sinceMs
 // (MonotonicMs); one that has ended already counts as ended now. A process
 // that does not end is ended as the desktop's session ends it, and killed
-// when it does not end then either.
-ProcessEnd WaitForEnd(QProcess& process, qint64 sinceMs, int timeoutMs);
+// when it does not end then either; before that, shown (when given) tells
+// what it still showed, which begins the detail.
+ProcessEnd WaitForEnd(QProcess& process, qint64 sinceMs, int timeoutMs,
+                      const std::function<QString()>& shown = {});
 
 // A program ended in the middle of work: its window closed as the user
 // closes it through the window manager, or the process ended as the
@@ -136,9 +146,9 @@ struct EndingCase
     // The message the instrument gets last, by how it begins; "" when any
     // may be (nothing at all among them).
     QByteArray sentLast;
-    // CheckEndingAtAQuestion: the title of the question the close asks
-    // (whether to save), answered with Return; "" when the close asks
-    // nothing.
+    // CheckEndingAtAQuestion, CheckCloseAtTheSaveQuestion: the title of
+    // the question the close asks (whether to save); "" when the close
+    // asks nothing.
     QString saveQuestion;
 };
 
@@ -162,18 +172,61 @@ void CheckEnding(ProgramDesk& desk, SimConsole& sim, const EndingCase& c, qint64
 // Ends the program as the desktop's session does (SIGTERM) while it asks
 // the user something outside any operation: the program starts and
 // settles, change (when given) changes its document, c.keys open the
-// question, a window titled c.dialog (a pop-up menu when c.dialog is "")
-// shows, and the signal comes. The question closes as by its Cancel; the
-// close then asks c.saveQuestion, which is answered with Return once the
-// question has gone, or asks nothing; the process ends cleanly within a
-// loose bound, the instrument gets nothing from the moment of the signal
-// but c.sentOnClosing, and the program starts again. Only c's program,
-// title, arguments, instrument, settledTitle, startRead, keys, dialog,
-// sentOnClosing and saveQuestion count. endMs receives how long the process
-// took to end after the signal (the answer's time included).
+// question (typed as a user types, each combination once the program has
+// taken the one before in), a window titled c.dialog (a pop-up menu when
+// c.dialog is "": a window of the process shown past any window manager,
+// other than a menu the keys opened on the way, the keyboard held) shows,
+// the program has taken its showing in, and the signal comes. The question closes as by its Cancel; the close
+// then asks c.saveQuestion, once the question has gone, with the main window's title as it was before the
+// keys (nothing made or opened), or asks nothing. The question to save stays for the user: another SIGTERM
+// and the window manager's close of the main window, once taken in, leave it on the screen, and Return
+// answers it (Save). The process ends cleanly within a loose bound, the instrument gets nothing from the
+// moment of the signal but c.sentOnClosing, and the program starts again. A failure tells what the program
+// showed and told the instrument while it still ran. Only c's program, title, arguments, instrument,
+// settledTitle, startRead, keys, dialog, sentOnClosing and saveQuestion count. endMs receives how long the
+// process took to end after the signal (the answer's time included).
 void CheckEndingAtAQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase& c,
                             const std::function<void(QProcess& process, quint32 main)>& change = {},
                             qint64* endMs = nullptr);
+
+// How the program's window is asked to close.
+enum class CloseBy
+{
+    WindowManager, // the window manager's close (its close button)
+    Terminate,     // the desktop's session ends (SIGTERM)
+    Exit           // the menus' Exit, typed into the main window
+};
+
+// The answer to the question to save.
+enum class SaveAnswer
+{
+    Save,    // Return: the default button
+    Discard, // Tab to the next button, Space
+    Cancel   // Escape
+};
+
+// A close of the program's window while the question to save of an earlier
+// close asks: on a desk with a window manager, the program starts and
+// settles, change changes its document, first asks the window to close,
+// the question to save (c.saveQuestion) shows, and again asks once more.
+// That changes nothing: once the program has taken it in, the question is
+// the same window on the screen and the program runs. Then answer: Save
+// and Discard end the program cleanly within a loose bound; Cancel takes
+// the question away and leaves the program running with its main window,
+// and a later close by the window manager asks again and, answered
+// Discard, ends it. c.keys are the menus' Exit; only c's program, title,
+// arguments, instrument, settledTitle, startRead, keys and saveQuestion
+// count. Failures through QtTest, telling what the program showed and
+// told the instrument while it still ran.
+void CheckCloseAtTheSaveQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase& c,
+                                 const std::function<void(QProcess& process, quint32 main)>& change,
+                                 CloseBy first, CloseBy again, SaveAnswer answer);
+// The rows of a test of CheckCloseAtTheSaveQuestion, into the columns
+// "first", "again" (CloseBy) and "answer" (SaveAnswer), as ints: the window
+// manager's close while the question of Exit or of the session's end
+// asks, with each answer; another SIGTERM and Exit again, each
+// after both, with the answers between them.
+void AddCloseAtTheSaveQuestionRows();
 
 // Ends the program as the desktop's session does (SIGTERM) while it starts,
 // before it has made its window: another start of the program holds the

@@ -317,17 +317,60 @@ QList<XDesk::Window> XDesk::windows()
     const xcb_window_t* children = xcb_query_tree_children(tree.reply);
     const int count = xcb_query_tree_children_length(tree.reply);
     for (int i = 0; i < count; ++i) {
-        const xcb_window_t id = children[i];
         Owned<xcb_get_window_attributes_reply_t> attributes{xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, id), nullptr)};
+            m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr)};
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
+        // A window manager frames only the windows it manages.
+        const quint32 id = attributes->override_redirect ? children[i] : clientOf(children[i]);
         // And of their names and kinds, which may change once they show.
         const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(m_connection, id, XCB_CW_EVENT_MASK, &mask);
-        shown.append(describe(id));
+        Window window = describe(id);
+        window.overrideRedirect = attributes->override_redirect != 0;
+        shown.append(window);
     }
     return shown;
+}
+
+bool XDesk::hasProperty(quint32 id, quint32 property)
+{
+    Owned<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, id, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+        nullptr)};
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
+quint32 XDesk::clientOf(quint32 id)
+{
+    // The window manager marks the windows it manages with WM_STATE; with
+    // none running, nothing is framed.
+    const quint32 state = atom("WM_STATE");
+    const auto find = [&](const auto& self, quint32 window, int level) -> quint32 {
+        if (hasProperty(window, state))
+            return window;
+        if (level >= 3)
+            return 0;
+        Owned<xcb_query_tree_reply_t> tree{
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr)};
+        if (!tree)
+            return 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree.reply);
+        for (int i = 0; i < xcb_query_tree_children_length(tree.reply); ++i) {
+            if (const quint32 found = self(self, children[i], level + 1))
+                return found;
+        }
+        return 0;
+    };
+    const quint32 found = find(find, id, 0);
+    return found ? found : id;
+}
+
+bool XDesk::managed()
+{
+    Owned<xcb_get_selection_owner_reply_t> owner{xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, atom("WM_S0")), nullptr)};
+    return owner && owner->owner != XCB_NONE;
 }
 
 XDesk::Window XDesk::describe(quint32 id)
@@ -392,12 +435,44 @@ bool XDesk::close(quint32 window)
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    if (managed()) {
+        // As a task bar or a pager asks the window manager (source 2: a
+        // user's action), which then asks the window as its close button
+        // does.
+        message.type = atom("_NET_CLOSE_WINDOW");
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = 2;
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+    } else {
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+    }
     sync();
     return true;
+}
+
+bool XDesk::keyboardGrabbed()
+{
+    if (!m_connection)
+        return false;
+    Owned<xcb_grab_keyboard_reply_t> grab{
+        xcb_grab_keyboard_reply(m_connection,
+                                xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr)};
+    if (!grab)
+        return false;
+    if (grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+        sync();
+        return false;
+    }
+    return grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }
 
 bool XDesk::type(quint32 window, const QKeySequence& keys)

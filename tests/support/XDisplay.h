@@ -10,7 +10,9 @@
 // keys into one as the user does (it takes the focus, then the keys go
 // through the server's XTEST extension, so grabs and focus hold as for real
 // keys). No window manager runs unless the test starts openbox
-// (startWindowManager): a program's windows are the root window's children.
+// (startWindowManager): a program's windows are the root window's children,
+// else the frames openbox puts them in are, and the desk lists the windows
+// inside.
 // A test waits for the screen to change through the connection's descriptor
 // (descriptor, takeEvents), not on a clock. For a while the desk may play
 // the window manager itself (holdWindows): a window a program asks to show
@@ -77,6 +79,9 @@ public:
         // Its first window type as the toolkit names it ("NORMAL", "DIALOG",
         // "SPLASH", "POPUP_MENU"...); "" when unnamed.
         QString type;
+        // Shown past any window manager, as a pop-up menu is: set as the
+        // window is made, where a toolkit may name its type only later.
+        bool overrideRedirect = false;
     };
 
     XDesk() = default;
@@ -97,8 +102,14 @@ public:
     Window find(qint64 pid, const QString& title, bool prefix = false, quint32 other = 0);
 
     // Asks the window to close, as a window manager does when the user
-    // clicks its close button.
+    // clicks its close button: with openbox on the display, openbox is asked
+    // (as a task bar asks it), and it asks the window; else the desk asks
+    // the window itself.
     bool close(quint32 window);
+    // Whether some client holds the keyboard grabbed (an open pop-up menu
+    // does): the desk tries to grab it itself, and lets go at once when it
+    // could.
+    bool keyboardGrabbed();
     // The connection's descriptor: it turns readable when the server has
     // news of the windows listed (one made, shown, hidden, gone or renamed).
     int descriptor() const;
@@ -130,6 +141,13 @@ public:
 private:
     // The window's title, owning process and type.
     Window describe(quint32 id);
+    // The window a program made that a top-level window is or holds (a
+    // window manager's frame holds it); the window itself when it holds
+    // none.
+    quint32 clientOf(quint32 id);
+    bool hasProperty(quint32 id, quint32 property);
+    // Whether a window manager owns the screen.
+    bool managed();
     quint32 atom(const char* name);
     quint8 keycode(quint32 keysym);
     bool press(int combination);

@@ -10,17 +10,26 @@
 // made, ends it too; the session's end while the librarian asks something
 // outside any work (a pop-up menu, a file dialog, a dialog) closes what asks
 // as by its Cancel and ends it; and the session's end asks to save a changed
-// library as the close does.
+// library as the close does. Under a window manager (openbox), a close made
+// while the question to save of another asks changes nothing: the question
+// stays for the user, whose answer is the one that counts.
 #include "JackServer.h"
 #include "ProgramDesk.h"
 #include "SimConsole.h"
 #include "TestEnvironment.h"
 
 #include "Archive.h"
+#include "Library.h"
+#include "PatchDump.h"
+#include "PatchGroupList.h"
 #include "RequiredPart.h"
+#include "SimInstrument.h"
+#include "SimMemory.h"
+#include "Sysex.h"
 #include "Vesk.h"
 #include "VeskAll_Library.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -39,6 +48,42 @@ JackServer& jackServer()
 
 const QString Title = QStringLiteral("Vesk ES Ridev Vurivodez");
 
+// What a folder holds, hidden files included.
+QStringList listed(const QString& path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<QByteArray> messagesOf(const BulkDump* dump)
+{
+    QList<QByteArray> out;
+    if (dump) {
+        for (const Sysex* message : dump->list())
+            out << message->bytes();
+    }
+    return out;
+}
+
+// The messages of a patch location as the instrument sends them, header and
+// footer left out; none for a bank it lacks.
+QList<QByteArray> instrumentHolds(Sim::Instrument& instrument, unsigned short bankWord, int program)
+{
+    for (const Sim::Bank& bank : Sim::banks()) {
+        if (bank.bankWord == bankWord) {
+            const QList<QByteArray> framed =
+                instrument.sendBlock(bank.firstBlock + unsigned(program)).messages;
+            return framed.size() > 2 ? framed.mid(1, framed.size() - 2) : QList<QByteArray>();
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class TestLibrarianProgram : public QObject
@@ -49,6 +94,10 @@ class TestLibrarianProgram : public QObject
     QTemporaryDir files;
     ProgramDesk desk;
     QString noDesk; // why there is no desk
+    // A desk with a window manager, made for the first row that needs it.
+    ProgramDesk managed;
+    bool managedStarted = false;
+    QString noManaged; // why there is none
 
     int identityRequests() { return sim.counter("identity"); }
 
@@ -75,6 +124,64 @@ class TestLibrarianProgram : public QObject
     {
         QSettings settings(QStringLiteral("Tamsel"), Title);
         return settings.value(QStringLiteral("RecentFiles")).toStringList();
+    }
+
+    // A Receive All called off after a few patches changes the library the
+    // librarian shows; requested receives how many patches it asked for.
+    void receiveSome(ProgramDesk& on, QProcess& process, quint32 main, int* requested)
+    {
+        QVERIFY(sim.command("fault bulk delay 300"));
+        QVERIFY(on.desk().type(main, QKeySequence(QStringLiteral("Alt+E, V"))));
+        const quint32 dialog = on.waitForWindow(process, QStringLiteral("Receive All")).id;
+        QVERIFY2(dialog, qPrintable(on.windowsOf(process)));
+        const int asked = sim.counter("bulk");
+        QVERIFY(on.desk().type(dialog, QKeySequence(Qt::Key_Return)));
+        const quint32 job = on.waitForWindow(process, QStringLiteral("Receive All"), false, dialog).id;
+        QVERIFY2(job, qPrintable(on.windowsOf(process)));
+        QVERIFY(QTest::qWaitFor([&] { return sim.counter("bulk") >= asked + 3; }, StartMs));
+        QVERIFY(on.desk().type(job, QKeySequence(Qt::Key_Escape)));
+        QVERIFY(on.waitOnScreen(process, StartMs, [&] { return on.windowCount(process) == 1; }));
+        QVERIFY(sim.command("fault bulk none"));
+        *requested = sim.counter("bulk") - asked;
+    }
+
+    // The Ridev Library saved at path holds, slot for slot, what the
+    // instrument holds there (received) or what a new library holds (not
+    // received), and the received ones are more than one and no more than
+    // were asked for.
+    static void holdsWhatWasReceived(const QString& path, int requested)
+    {
+        Vesk device;
+        std::unique_ptr<LibraryFolder> saved(CreateVeskLibrary(0, &device));
+        QVERIFY(saved->loadFile(path));
+        std::unique_ptr<LibraryFolder> fresh(CreateVeskLibrary(0, &device));
+        Sim::Instrument instrument;
+        QString error;
+        QVERIFY2(instrument.load(Sim::Options(), &error), qPrintable(error));
+        const PatchGroupList groups(saved.get());
+        const PatchGroupList freshGroups(fresh.get());
+        QCOMPARE(groups.size(), freshGroups.size());
+        int received = 0;
+        QStringList neither;
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            PatchGroup* group = groups.at(g);
+            if (group->type() != Library::BankGroup)
+                continue;
+            const unsigned short word = static_cast<BankPatchGroup*>(group)->bank().word();
+            for (int row = 0; row < group->itemCount(); ++row) {
+                const QList<QByteArray> held = messagesOf(group->patchDumpAt(row));
+                if (held == messagesOf(freshGroups.at(g)->patchDumpAt(row)))
+                    continue;
+                if (held == instrumentHolds(instrument, word, row))
+                    ++received;
+                else
+                    neither << QStringLiteral("%1:%2").arg(group->name()).arg(row);
+            }
+        }
+        QVERIFY2(neither.isEmpty(), qPrintable(neither.join(QStringLiteral(", "))));
+        QVERIFY2(received >= 2 && received <= requested,
+                 qPrintable(QStringLiteral("%1 received of %2 asked for").arg(received).arg(requested)));
+        qInfo("The library saved holds the %d patches received of %d asked for", received, requested);
     }
 
     static bool ends(QProcess& process)
@@ -244,11 +351,10 @@ private slots:
         QFETCH(bool, changed);
         const QString path = library(changed ? "asked-changed.all" : "asked.all", 0);
         QVERIFY(!path.isEmpty());
-        const auto contents = [&path] {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
-        const QByteArray before = contents();
+        const QByteArray before = contents(path);
+        // Where a library made or saved by mistake would land.
+        const QStringList documents = listed(UserDocuments());
+        const QStringList folder = listed(files.path());
         EndingCase c;
         c.program = QStringLiteral("VeskLib");
         c.title = Title;
@@ -257,38 +363,82 @@ private slots:
         c.startRead.clear();
         c.keys = keys;
         c.dialog = question;
-        // A Receive All called off after a few patches has changed the
-        // library.
-        const auto receiveSome = [&](QProcess& process, quint32 main) {
-            QVERIFY(sim.command("fault bulk delay 300"));
-            QVERIFY(desk.desk().type(main, QKeySequence(QStringLiteral("Alt+E, V"))));
-            const quint32 dialog = desk.waitForWindow(process, QStringLiteral("Receive All")).id;
-            QVERIFY2(dialog, qPrintable(desk.windowsOf(process)));
-            const int asked = sim.counter("bulk");
-            QVERIFY(desk.desk().type(dialog, QKeySequence(Qt::Key_Return)));
-            const quint32 job = desk.waitForWindow(process, QStringLiteral("Receive All"), false, dialog).id;
-            QVERIFY2(job, qPrintable(desk.windowsOf(process)));
-            QVERIFY(QTest::qWaitFor([&] { return sim.counter("bulk") >= asked + 3; }, StartMs));
-            QVERIFY(desk.desk().type(job, QKeySequence(Qt::Key_Escape)));
-            QVERIFY(desk.waitOnScreen(process, StartMs, [&] { return desk.windowCount(process) == 1; }));
-            QVERIFY(sim.command("fault bulk none"));
+        int requested = 0;
+        const auto receive = [&](QProcess& process, quint32 main) {
+            receiveSome(desk, process, main, &requested);
         };
         if (changed)
             c.saveQuestion = Title;
         qint64 endMs = -1;
-        CheckEndingAtAQuestion(desk, sim, c,
-                               changed ? receiveSome : std::function<void(QProcess&, quint32)>(), &endMs);
+        CheckEndingAtAQuestion(desk, sim, c, changed ? receive : std::function<void(QProcess&, quint32)>(),
+                               &endMs);
         sim.command("fault bulk none");
         if (QTest::currentTestFailed())
             return;
         qInfo("VeskLib ended %lld ms after the SIGTERM at %s%s", endMs,
               question.isEmpty() ? "the pop-up menu" : qPrintable(question),
               changed ? ", the question to save answered" : "");
-        // Saved when the question to save was answered so, else untouched.
+        // Saved when the question to save was answered so, else untouched;
+        // nothing else made or written.
         if (changed)
-            QVERIFY(contents() != before);
+            holdsWhatWasReceived(path, requested);
         else
-            QCOMPARE(contents(), before);
+            QCOMPARE(contents(path), before);
+        QCOMPARE(listed(UserDocuments()), documents);
+        QCOMPARE(listed(files.path()), folder);
+    }
+
+    // A close of the librarian's window while the question to save of an
+    // earlier close asks, on a desktop with a window manager: the window
+    // manager's close (a second click on the close button), the session's
+    // end, File > Exit typed into the window the question blocks. None
+    // ends the program or answers the question; the user's answer does:
+    // Save writes what was received, Discard leaves the file as it was, and
+    // Cancel keeps the program running until a later close.
+    void closeAtTheSaveQuestion_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("again");
+        QTest::addColumn<int>("answer");
+        AddCloseAtTheSaveQuestionRows();
+    }
+
+    void closeAtTheSaveQuestion()
+    {
+        QFETCH(int, first);
+        QFETCH(int, again);
+        QFETCH(int, answer);
+        if (!managedStarted) {
+            managedStarted = true;
+            if (!managed.start(&noManaged, true))
+                noManaged =
+                    QStringLiteral("no X server with a window manager for this test: %1").arg(noManaged);
+        }
+        REQUIRE_PART(noManaged.isEmpty(), noManaged);
+        const QString path = library("closed-twice.all", 0);
+        QVERIFY(!path.isEmpty());
+        const QByteArray before = contents(path);
+        EndingCase c;
+        c.program = QStringLiteral("VeskLib");
+        c.title = Title;
+        c.arguments = QStringList{path};
+        c.instrument = {"mode 0"};
+        c.startRead.clear();
+        // File > Exit.
+        c.keys = QKeySequence(QStringLiteral("Alt+F, X"));
+        c.saveQuestion = Title;
+        int requested = 0;
+        CheckCloseAtTheSaveQuestion(
+            managed, sim, c,
+            [&](QProcess& process, quint32 main) { receiveSome(managed, process, main, &requested); },
+            CloseBy(first), CloseBy(again), SaveAnswer(answer));
+        sim.command("fault bulk none");
+        if (QTest::currentTestFailed())
+            return;
+        if (SaveAnswer(answer) == SaveAnswer::Save)
+            holdsWhatWasReceived(path, requested);
+        else
+            QCOMPARE(contents(path), before);
     }
 
     // The desktop's SIGTERM during Receive All into a library the receive
@@ -300,12 +450,10 @@ private slots:
         REQUIRE_PART(noDesk.isEmpty(), noDesk);
         const QString path = library("received.all", 0);
         QVERIFY(!path.isEmpty());
-        const QByteArray before = [&] {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }();
+        const QByteArray before = contents(path);
         QVERIFY(sim.command("fault bulk none"));
         QVERIFY(sim.command("mode 0"));
+        const int bulkBefore = sim.counter("bulk");
         QProcess process;
         desk.prepare(process, QStringLiteral("VeskLib"), {path});
         process.start();
@@ -376,9 +524,8 @@ private slots:
         const ProcessEnd end = WaitForEnd(process, at, 60000);
         QVERIFY2(end.ended && end.clean, qPrintable(end.detail));
         QVERIFY(sim.command("fault bulk none"));
-        QFile saved(path);
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        QVERIFY(saved.readAll() != before);
+        QVERIFY(contents(path) != before);
+        holdsWhatWasReceived(path, sim.counter("bulk") - bulkBefore);
     }
 };
 
