@@ -115,8 +115,6 @@ class TestEditorsEnding : public QObject
     QTemporaryDir files;
     // A desk with a window manager, made for the first row that needs it.
     ProgramDesk managed;
-    bool managedStarted = false;
-    QString noManaged; // why there is none
 
     static EndingCase ending(int editor)
     {
@@ -499,9 +497,6 @@ private slots:
     // until a later close.
     void closeAtTheSaveQuestion_data()
     {
-        QTest::addColumn<int>("first");
-        QTest::addColumn<int>("again");
-        QTest::addColumn<int>("answer");
         AddCloseAtTheSaveQuestionRows();
     }
 
@@ -510,12 +505,7 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, again);
         QFETCH(int, answer);
-        if (!managedStarted) {
-            managedStarted = true;
-            if (!managed.start(&noManaged, true))
-                noManaged =
-                    QStringLiteral("no X server with a window manager for this test: %1").arg(noManaged);
-        }
+        const QString noManaged = managed.startOnce(true);
         REQUIRE_PART(noManaged.isEmpty(), noManaged);
         const QString mix = files.filePath(QStringLiteral("asked.mix"));
         const QString companion = files.filePath(QStringLiteral("asked.all"));

@@ -125,6 +125,30 @@ WindowThreads windowThreads(qint64 pid)
     return threads;
 }
 
+// How busy a process was over the last SettledMs, from readings of its
+// busy time taken as the test looks (busyMs, windowThreads).
+class RecentBusy
+{
+public:
+    // Notes the reading taken now (ms; -1 when the system does not say);
+    // true when the readings span SettledMs and grew by IdleBusyMs at most
+    // over it.
+    bool idle(qint64 busyMs)
+    {
+        const qint64 now = MonotonicMs();
+        m_used.emplace_back(now, busyMs);
+        while (m_used.size() > 1 && m_used[1].first <= now - SettledMs)
+            m_used.pop_front();
+        return m_used.front().first <= now - SettledMs &&
+               m_used.back().second - m_used.front().second <= IdleBusyMs;
+    }
+    void clear() { m_used.clear(); }
+
+private:
+    // Each reading, with its moment; the oldest SettledMs back.
+    std::deque<std::pair<qint64, qint64>> m_used;
+};
+
 // Waits until the program has taken in what reached it before the call: for
 // SettledMs the threads that take the window system's news in have all but
 // not run nor waited to run, and neither runs or waits to now, whatever the
@@ -132,19 +156,13 @@ WindowThreads windowThreads(qint64 pid)
 bool rested(const QProcess& process)
 {
     const qint64 start = MonotonicMs();
-    // How busy the program was at each moment looked at, the oldest
-    // SettledMs back.
-    std::deque<std::pair<qint64, qint64>> used;
+    RecentBusy busy;
     while (MonotonicMs() - start < SettleMs) {
         if (process.state() != QProcess::Running)
             return false;
-        const qint64 now = MonotonicMs();
         const WindowThreads threads = windowThreads(process.processId());
-        used.emplace_back(now, threads.busyMs);
-        while (used.size() > 1 && used[1].first <= now - SettledMs)
-            used.pop_front();
-        if (!threads.runnable && used.front().first <= now - SettledMs && used.front().second >= 0 &&
-            used.back().second - used.front().second <= IdleBusyMs)
+        // Unknown, it tells nothing.
+        if (busy.idle(threads.busyMs) && threads.busyMs >= 0 && !threads.runnable)
             return true;
         // The processor time has no event of its own.
         QTest::qWait(100);
@@ -187,19 +205,12 @@ bool waitUntilSent(SimConsole& sim, const QProcess& process, qint64 sinceMs, con
 bool settle(ProgramDesk& desk, SimConsole& sim, const QProcess& process)
 {
     const qint64 start = MonotonicMs();
-    // How busy the program was at each moment looked at, the oldest
-    // SettledMs back.
-    std::deque<std::pair<qint64, qint64>> used;
+    RecentBusy busy;
     while (MonotonicMs() - start < SettleMs) {
         if (process.state() != QProcess::Running)
             return false;
-        const qint64 now = MonotonicMs();
-        used.emplace_back(now, busyMs(process.processId()));
-        while (used.size() > 1 && used[1].first <= now - SettledMs)
-            used.pop_front();
-        const bool quiet = now - qMax(start, sim.lastReceivedMs()) >= SettledMs;
-        const bool idle =
-            used.front().first <= now - SettledMs && used.back().second - used.front().second <= IdleBusyMs;
+        const bool idle = busy.idle(busyMs(process.processId()));
+        const bool quiet = MonotonicMs() - qMax(start, sim.lastReceivedMs()) >= SettledMs;
         if (quiet && idle) {
             if (desk.windowCount(process) == 1)
                 return true;
@@ -207,7 +218,7 @@ bool settle(ProgramDesk& desk, SimConsole& sim, const QProcess& process)
             // program is looked at again after that.
             desk.waitOnScreen(process, int(SettleMs - (MonotonicMs() - start)),
                               [&] { return desk.windowCount(process) == 1; });
-            used.clear();
+            busy.clear();
             continue;
         }
         // Looked at again when the instrument gets a message, or in a moment:
@@ -266,6 +277,18 @@ bool ProgramDesk::start(QString* error, bool windowManager)
 {
     return m_server.start(error) && (!windowManager || m_server.startWindowManager(error)) &&
            m_desk.open(m_server.display(), error);
+}
+
+QString ProgramDesk::startOnce(bool windowManager)
+{
+    if (!m_tried) {
+        m_tried = true;
+        if (!start(&m_missing, windowManager))
+            m_missing =
+                QStringLiteral("no X server%1 for this test: %2")
+                    .arg(windowManager ? QStringLiteral(" with a window manager") : QString(), m_missing);
+    }
+    return m_missing;
 }
 
 void ProgramDesk::prepare(QProcess& process, const QString& program, const QStringList& arguments) const
@@ -838,6 +861,9 @@ void CheckCloseAtTheSaveQuestion(ProgramDesk& desk, SimConsole& sim, const Endin
 
 void AddCloseAtTheSaveQuestionRows()
 {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("again");
+    QTest::addColumn<int>("answer");
     struct Row
     {
         CloseBy first;

@@ -27,6 +27,10 @@ public:
     // the reason in error, when there is none to be had. A desk with a
     // window manager cannot play one (XDesk::holdWindows).
     bool start(QString* error, bool windowManager = false);
+    // The same, tried at the first call only, for the test functions that
+    // need this desk: "" while the desk runs, else why there is none, as a
+    // test gives it (REQUIRE_PART).
+    QString startOnce(bool windowManager);
     XDesk& desk() { return m_desk; }
 
     // The built program (for example "VeskVoice") on this desk, with the
@@ -64,6 +68,8 @@ public:
 private:
     XServer m_server;
     XDesk m_desk;
+    bool m_tried = false; // startOnce has tried
+    QString m_missing;    // why startOnce found no desk
 };
 
 // How a process ended.
@@ -221,8 +227,8 @@ enum class SaveAnswer
 void CheckCloseAtTheSaveQuestion(ProgramDesk& desk, SimConsole& sim, const EndingCase& c,
                                  const std::function<void(QProcess& process, quint32 main)>& change,
                                  CloseBy first, CloseBy again, SaveAnswer answer);
-// The rows of a test of CheckCloseAtTheSaveQuestion, into the columns
-// "first", "again" (CloseBy) and "answer" (SaveAnswer), as ints: the window
+// The columns "first", "again" (CloseBy) and "answer" (SaveAnswer), as
+// ints, and the rows of a test of CheckCloseAtTheSaveQuestion: the window
 // manager's close while the question of Exit or of the session's end
 // asks, with each answer; another SIGTERM and Exit again, each
 // after both, with the answers between them.

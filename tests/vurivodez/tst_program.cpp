@@ -96,8 +96,6 @@ class TestLibrarianProgram : public QObject
     QString noDesk; // why there is no desk
     // A desk with a window manager, made for the first row that needs it.
     ProgramDesk managed;
-    bool managedStarted = false;
-    QString noManaged; // why there is none
 
     int identityRequests() { return sim.counter("identity"); }
 
@@ -118,6 +116,19 @@ class TestLibrarianProgram : public QObject
         Vesk device;
         std::unique_ptr<LibraryFolder> tree(CreateVeskLibrary(type, &device));
         return tree->storeFile(path) ? path : QString();
+    }
+
+    // The librarian on the library file at path, with the instrument in
+    // voice mode; it reads nothing as it starts.
+    static EndingCase librarianOn(const QString& path)
+    {
+        EndingCase c;
+        c.program = QStringLiteral("VeskLib");
+        c.title = Title;
+        c.arguments = QStringList{path};
+        c.instrument = {"mode 0"};
+        c.startRead.clear();
+        return c;
     }
 
     static QStringList recentFiles()
@@ -355,12 +366,7 @@ private slots:
         // Where a library made or saved by mistake would land.
         const QStringList documents = listed(UserDocuments());
         const QStringList folder = listed(files.path());
-        EndingCase c;
-        c.program = QStringLiteral("VeskLib");
-        c.title = Title;
-        c.arguments = QStringList{path};
-        c.instrument = {"mode 0"};
-        c.startRead.clear();
+        EndingCase c = librarianOn(path);
         c.keys = keys;
         c.dialog = question;
         int requested = 0;
@@ -397,9 +403,6 @@ private slots:
     // Cancel keeps the program running until a later close.
     void closeAtTheSaveQuestion_data()
     {
-        QTest::addColumn<int>("first");
-        QTest::addColumn<int>("again");
-        QTest::addColumn<int>("answer");
         AddCloseAtTheSaveQuestionRows();
     }
 
@@ -408,22 +411,12 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, again);
         QFETCH(int, answer);
-        if (!managedStarted) {
-            managedStarted = true;
-            if (!managed.start(&noManaged, true))
-                noManaged =
-                    QStringLiteral("no X server with a window manager for this test: %1").arg(noManaged);
-        }
+        const QString noManaged = managed.startOnce(true);
         REQUIRE_PART(noManaged.isEmpty(), noManaged);
         const QString path = library("closed-twice.all", 0);
         QVERIFY(!path.isEmpty());
         const QByteArray before = contents(path);
-        EndingCase c;
-        c.program = QStringLiteral("VeskLib");
-        c.title = Title;
-        c.arguments = QStringList{path};
-        c.instrument = {"mode 0"};
-        c.startRead.clear();
+        EndingCase c = librarianOn(path);
         // File > Exit.
         c.keys = QKeySequence(QStringLiteral("Alt+F, X"));
         c.saveQuestion = Title;
