@@ -15,11 +15,8 @@
 #include "Vesk.h"
 
 #include "BulkDump.h"
-#include "MySignal.h"
-#include "Timing.h"
 #include "VeskSysex.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -325,15 +322,15 @@ bool Vesk::bulkTransmitAltered(unsigned int block, const VeskSysex* altered, int
 
 void Vesk::storeAllPatches()
 {
-    sendBulkBuffer(StoreAllAddress, nullptr);
+    // A message the port did not take stores nothing: there is no write to
+    // wait for.
+    if (sendBulkBuffer(StoreAllAddress, nullptr) < 0)
+        return;
     // The instrument writes its memory now: the pause runs its whole time,
-    // also after a Cancel. A watch in force keeps its window painted (the
-    // editors' store shows one without Cancel); one that stops the pause
-    // early leaves the rest of it a plain sleep.
-    QElapsedTimer clock;
-    clock.start();
-    if (!Pause(StoreAllMs))
-        Sleep(int(StoreAllMs - clock.elapsed()));
+    // also after a Cancel, and keeps a watch's window painted (the editors'
+    // store shows one without Cancel). Only the loss of the MIDI system
+    // ends it early.
+    instrumentPause(StoreAllMs);
 }
 
 // --- the initial patches --------------------------------------------------------------

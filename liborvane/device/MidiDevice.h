@@ -144,6 +144,14 @@ public:
     // nothing (patchTransmit, storeAllPatches) is checked through this.
     static QString sendRefusal();
     static void clearSendRefusal();
+    // Holds the calling thread ms milliseconds while the instrument works on
+    // what it was sent (it writes its memory). A watch in force keeps its
+    // window painted, but its Cancel does not shorten the pause: the rest
+    // of it is then a plain sleep. The pause ends early once the MIDI
+    // system under the device's ports went away: the instrument can no
+    // longer be reached through them, and what waits on the pause fails at
+    // once after it. True when it ran its whole time.
+    bool instrumentPause(int ms);
     // False when the file or text holds nothing, or a message did not go out
     // (BulkDump::sendToSynth).
     bool transmitFile(const QString& path);

@@ -13,12 +13,15 @@
 #include "BulkDump.h"
 #include "EventMessage.h"
 #include "MidiClient.h"
+#include "MySignal.h"
 #include "PortInfo.h"
 #include "Sysex.h"
 #include "SysexSignal.h"
 #include "Task_Poller.h"
 #include "Timing.h"
+#include "WaitWatch.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -304,6 +307,28 @@ bool MidiDevice::transmitString(const QString& hex)
     BulkDump dump;
     dump.fromString(hex, this);
     return !dump.isEmpty() && dump.sendToSynth(this);
+}
+
+bool MidiDevice::instrumentPause(int ms)
+{
+    // In slices, each of them watched while the watch lets it be, looking
+    // between them whether the ports are still on a system that stands. A
+    // slice spans several of the watch's turns: a watched wait asks its
+    // watch only once each turn is over and time is left.
+    constexpr int SliceMs = 5 * WaitWatch::PollMs;
+    QElapsedTimer clock;
+    clock.start();
+    bool watched = true;
+    for (qint64 left = ms; left > 0; left = ms - clock.elapsed()) {
+        if (m_signal->portsGone())
+            return false;
+        const int slice = int(qMin<qint64>(left, SliceMs));
+        if (watched)
+            watched = Pause(slice);
+        else
+            Sleep(slice);
+    }
+    return true;
 }
 
 void MidiDevice::waitRequest()

@@ -105,6 +105,12 @@ void SysexSignal::portsReopened()
     m_portsGone = false;
 }
 
+bool SysexSignal::portsGone() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_portsGone;
+}
+
 void SysexSignal::disarm()
 {
     m_param.reset();

@@ -98,6 +98,9 @@ public:
     // then) and is refused for none of this.
     void cutOff();
     void portsReopened();
+    // Whether the device's ports are on a system that went away: from
+    // cutOff until portsReopened. Any thread.
+    bool portsGone() const;
 
 private:
     // How long after its sending the answer of a request that ended without

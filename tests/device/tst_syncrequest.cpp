@@ -365,6 +365,31 @@ private slots:
         QCOMPARE(rig.device.syncParamRequest(MidiParam(0x010203, 1, false, false), Waiting::EventMs), 9);
     }
 
+    // The instrument's pause after a store ends when the MIDI system under
+    // the device's ports goes: nothing can reach the instrument through them
+    // after it. Once the ports are open again, a pause runs its time.
+    void systemGoesUnderAPause()
+    {
+        SyncRig rig(*bus);
+        // Longer than the test waits for its end: the loss ends it.
+        std::atomic<bool> ended{false};
+        bool whole = true;
+        std::thread pauser([&] {
+            whole = rig.device.instrumentPause(2 * Waiting::EventMs);
+            ended = true;
+        });
+        reportMidiSystemLost();
+        QTRY_VERIFY_WITH_TIMEOUT(ended, Waiting::EventMs);
+        pauser.join();
+        QVERIFY(!whole);
+
+        rig.device.connect(false);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(rig.device.instrumentPause(100));
+        QVERIFY2(clock.elapsed() >= 100, qPrintable(QString::number(clock.elapsed())));
+    }
+
     // The caller's dump may be gone as soon as the request returns: a reply
     // still streaming in must not write into it.
     void replyAfterTheCallerGaveUp()

@@ -3,12 +3,15 @@
 // altered re-send, the store-all message, the initial patches, and whole
 // patches received from a scripted instrument, altered and sent back.
 #include "BulkDump.h"
+#include "MidiBackend.h"
+#include "MidiPort.h"
 #include "TestBus.h"
 #include "TestEnvironment.h"
 #include "Vesk.h"
 #include "VeskRig.h"
 #include "VeskSysex.h"
 #include "VirtualMidiBus.h"
+#include "WaitWatch.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,6 +34,20 @@ void addBulk(BulkDump& dump, unsigned int address, const QString& data = QString
     message->prepareBulkDump(address, data);
     dump.append(message);
 }
+
+// Says stop (a Cancel) or go on to the waits made while it is in force, and
+// counts how often they ask: a pause asks it again and again while it runs.
+class AskedWatch : public WaitWatch
+{
+public:
+    bool stopWaiting() override
+    {
+        ++asked;
+        return stop;
+    }
+    bool stop = false;
+    int asked = 0;
+};
 
 QStringList textsOf(const BulkDump& dump)
 {
@@ -141,15 +158,54 @@ private slots:
         QCOMPARE(rig.received(), packets);
     }
 
-    // The store-all message, then 2500 ms for the instrument to write.
+    // The store-all message, then 2500 ms for the instrument to write, the
+    // watch in force asked meanwhile, also when the user cancels. No pause
+    // where nothing can be written: the port did not take the message, or
+    // the MIDI system under the ports went away. That no pause was taken is
+    // told by the watch it would have asked, not by the clock.
+    void storeAll_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QStringList>("packets");
+
+        const QStringList storeAll{"F0 43 00 7F 00 00 00 11 00 00 6F F7"};
+        QTest::newRow("sent") << QString() << false << true << storeAll;
+        QTest::newRow("a Cancel meanwhile") << QString() << true << true << storeAll;
+        QTest::newRow("the MIDI system gone") << QStringLiteral("lost") << false << false << storeAll;
+        QTest::newRow("not taken by the port") << QStringLiteral("closed") << false << false << QStringList{};
+    }
+
     void storeAll()
     {
+        QFETCH(QString, before);
+        QFETCH(bool, stop);
+        QFETCH(bool, paused);
+        QFETCH(QStringList, packets);
         VeskRig rig(*bus);
+        if (before == QLatin1String("lost"))
+            reportMidiSystemLost();
+        else if (before == QLatin1String("closed"))
+            rig.device.midiOut()->close();
+
+        AskedWatch watch;
+        watch.stop = stop;
         QElapsedTimer clock;
         clock.start();
-        rig.device.storeAllPatches();
-        QVERIFY(clock.elapsed() >= 2490);
-        QCOMPARE(rig.received(), QStringList{"F0 43 00 7F 00 00 00 11 00 00 6F F7"});
+        {
+            const WaitWatch::Scope watched(&watch);
+            rig.device.storeAllPatches();
+        }
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(rig.received(), packets);
+        if (paused) {
+            QVERIFY2(elapsed >= 2490, qPrintable(QString::number(elapsed)));
+            // Asked while the pause ran: a watch's window stays painted.
+            QVERIFY(watch.asked > 0);
+        } else {
+            QCOMPARE(watch.asked, 0);
+        }
     }
 
     // A block goes out framed by its header and footer, with the device's
