@@ -18,6 +18,8 @@
 
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,7 +108,27 @@ struct PortTable
     std::vector<OutputPort*> outputs;
 };
 
-void quietJack(const char*) {}
+// While a client opens, libjack's messages are dropped (openLocked).
+std::atomic<bool> jackQuiet{false};
+
+// libjack's messages go to stderr in one write each, never through stdio: a
+// close cancels libjack's threads wherever they are, and one cancelled
+// inside a print would keep stdio's lock on stderr for good, and with it
+// every later line of the process.
+void jackMessage(const char* text)
+{
+    if (!text || jackQuiet.load())
+        return;
+    char line[512];
+    const size_t size = strnlen(text, sizeof line - 1);
+    memcpy(line, text, size);
+    line[size] = '\n';
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, size + 1);
+}
+
+// How long a close waits for libjack's thread that heard of the server's end
+// to be over (JackLink::awaitHookThread); it ends right after the hook.
+constexpr int HookThreadEndMs = 1000;
 
 } // namespace
 
@@ -121,6 +143,8 @@ struct JackLink
     std::atomic<bool> closed{false}; // set once jack_client_close has returned: no callback of libjack's runs
     // Posted with gone, when set: the thread that closes the client wakes.
     std::atomic<sem_t*> wake{nullptr};
+    // The thread that ran the hook, set before gone; 0 until then.
+    std::atomic<pid_t> hookThread{0};
 
     // libjack's shutdown hook: it runs on libjack's thread as a signal handler
     // does, and may be cut short by a close on another thread, so it only
@@ -128,9 +152,26 @@ struct JackLink
     static void onShutdown(void* self)
     {
         auto* link = static_cast<JackLink*>(self);
+        link->hookThread = gettid();
         link->gone = true;
         if (sem_t* wake = link->wake.load())
             sem_post(wake);
+    }
+
+    // Before a client whose server went away is closed: libjack's thread
+    // that ran the hook still ends its own part (it says why, closes its
+    // socket, leaves) a moment after it. A close cancels the client's
+    // threads wherever they are, and one cut short in that part keeps the
+    // locks it held (libjack's own, on which the close then waits for good).
+    // So the close waits for that thread to be over, a bounded while.
+    void awaitHookThread() const
+    {
+        const pid_t tid = hookThread.load();
+        if (tid <= 0)
+            return;
+        const auto until = Clock::now() + std::chrono::milliseconds(HookThreadEndMs);
+        while (syscall(SYS_tgkill, getpid(), tid, 0) == 0 && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
     // Runs call(jack) under mutex while the client is open and its server
@@ -247,6 +288,7 @@ private:
             calls.emplace_back(link->mutex);
         for (JackLink* link : m_links) {
             if (link->gone && link->jack) {
+                link->awaitHookThread();
                 jack_client_close(link->jack);
                 link->jack = nullptr;
                 link->closed = true;
@@ -254,12 +296,12 @@ private:
         }
         // Whether a server answers is the user's to hear from us, once and
         // with what to do, not as libjack's page of errors.
-        jack_set_error_function(quietJack);
-        jack_set_info_function(quietJack);
+        jack_set_error_function(jackMessage);
+        jack_set_info_function(jackMessage);
+        jackQuiet = true;
         jack_status_t status{};
         jack_client_t* jack = jack_client_open(name, JackNoStartServer, &status);
-        jack_set_error_function(nullptr);
-        jack_set_info_function(nullptr);
+        jackQuiet = false;
         return jack;
     }
 
@@ -269,7 +311,9 @@ private:
         std::lock_guard linkLock(link.mutex);
         if (!link.jack)
             return;
-        if (!link.gone)
+        if (link.gone)
+            link.awaitHookThread();
+        else
             jack_deactivate(link.jack);
         jack_client_close(link.jack);
         link.jack = nullptr;
@@ -279,8 +323,11 @@ private:
     // The caller holds m_mutex.
     void closeKeptLocked()
     {
-        if (m_kept.jack)
+        if (m_kept.jack) {
+            if (m_kept.gone)
+                m_kept.awaitHookThread();
             jack_client_close(m_kept.jack);
+        }
         m_kept.jack = nullptr;
         m_kept.gone = false;
     }
